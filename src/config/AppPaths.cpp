@@ -1,0 +1,84 @@
+#include "config/AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString g_dataDir;
+
+bool isWritableFolder(const QString &path)
+{
+    QFileInfo info(path);
+    return info.isDir() && info.isWritable();
+}
+
+QString resolveDataDir()
+{
+    const QString home = qEnvironmentVariable("TAVRIN_HOME");
+    if (!home.isEmpty())
+        return QDir(home).absoluteFilePath(QStringLiteral("Data"));
+
+    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("Data");
+    if (isWritableFolder(besideProgram) || isWritableFolder(QCoreApplication::applicationDirPath()))
+        return besideProgram;
+
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(userData).absoluteFilePath(QStringLiteral("Data"));
+}
+
+} // namespace
+
+namespace AppPaths {
+
+QString programDir()
+{
+    QString dir = QCoreApplication::applicationDirPath();
+    if (!dir.endsWith('/'))
+        dir += '/';
+    return dir;
+}
+
+QString dataDir()
+{
+    if (g_dataDir.isEmpty())
+        g_dataDir = resolveDataDir();
+    return g_dataDir;
+}
+
+QString configFile() { return dataDir() + QStringLiteral("/Config.ini"); }
+QString databaseFile() { return dataDir() + QStringLiteral("/Data.db"); }
+QString languageDir() { return dataDir() + QStringLiteral("/Language"); }
+QString templateDir() { return dataDir() + QStringLiteral("/Template"); }
+
+bool seedShippedFiles()
+{
+    const QString root = dataDir();
+    if (!QDir().mkpath(root))
+        return false;
+
+    const QString shipped = QStringLiteral(":/shipped");
+    QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString relative = source.mid(shipped.size() + 1);
+        const QString target = root + '/' + relative;
+        if (QFileInfo::exists(target))
+            continue;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (QFile::copy(source, target))
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                              QFile::ReadOther);
+    }
+    QDir().mkpath(languageDir());
+    QDir().mkpath(templateDir());
+    return true;
+}
+
+void reset() { g_dataDir.clear(); }
+
+} // namespace AppPaths

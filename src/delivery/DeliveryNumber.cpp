@@ -1,0 +1,63 @@
+#include "delivery/DeliveryNumber.h"
+
+#include "config/Clock.h"
+#include "config/IniHelper.h"
+#include "delivery/Money.h"
+
+namespace {
+
+const QString kMain = QStringLiteral("Main");
+
+bool allAsciiDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool ParseDeliveryNOPreDate(const QString &raw)
+{
+    const QString text = raw.trimmed();
+    if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok && number != 0;
+}
+
+QString ComposeDeliveryNO(const QString &preCustom, bool preDate, const QString &beginNum)
+{
+    QString number = preCustom;
+    if (preDate)
+        number += Clock::today().toString(QStringLiteral("yyMMdd"));
+    return number + beginNum;
+}
+
+QString GetDeliveryNO()
+{
+    return ComposeDeliveryNO(IniReadString(kMain, QStringLiteral("DeliveryNOPreCustom"), QString()),
+                             ParseDeliveryNOPreDate(IniReadString(kMain, QStringLiteral("DeliveryNOPreDate"), QString())),
+                             IniReadString(kMain, QStringLiteral("DeliveryNOBeginNum"), QString()));
+}
+
+QString NextBeginNum(const QString &beginNum)
+{
+    const qsizetype width = beginNum.size();
+    if (!allAsciiDigits(beginNum))
+        return QStringLiteral("1").rightJustified(width, '0');
+    // Count up on the digits themselves: no size limit, leading zeros kept.
+    return IncrementDigits(beginNum);
+}
+
+void IncDeliveryNOBeginNum()
+{
+    const QString key = QStringLiteral("DeliveryNOBeginNum");
+    IniWriteString(kMain, key, NextBeginNum(IniReadString(kMain, key, QString())));
+}

@@ -1,0 +1,279 @@
+#include "store/ADOHelper.h"
+
+#include "config/AppPaths.h"
+#include "store/Messages.h"
+#include "store/Schema.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kConnection = QStringLiteral("tavrin");
+int g_transactionDepth = 0;
+
+QString errorClass(const QSqlError &error)
+{
+    switch (error.type()) {
+    case QSqlError::ConnectionError:
+        return QStringLiteral("QSqlError (ConnectionError)");
+    case QSqlError::StatementError:
+        return QStringLiteral("QSqlError (StatementError)");
+    case QSqlError::TransactionError:
+        return QStringLiteral("QSqlError (TransactionError)");
+    case QSqlError::UnknownError:
+    case QSqlError::NoError:
+        break;
+    }
+    return QStringLiteral("QSqlError (UnknownError)");
+}
+
+QString errorMessage(const QSqlError &error)
+{
+    const QString driver = error.driverText();
+    const QString database = error.databaseText();
+    if (driver.isEmpty() || database.isEmpty() || driver == database)
+        return database.isEmpty() ? driver : database;
+    return database + " (" + driver + ")";
+}
+
+bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &params)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &p : params)
+        query.addBindValue(p);
+    return query.exec();
+}
+
+bool runPlain(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql);
+}
+
+bool isIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+// Opens a connection on the file; read-only for looking at a file we did not make.
+QSqlDatabase openConnection(const QString &path, bool readOnly)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+    db.setDatabaseName(path);
+    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=3000")
+                                  : QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+    db.open();
+    return db;
+}
+
+void dropConnection()
+{
+    if (!QSqlDatabase::contains(kConnection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(kConnection);
+    g_transactionDepth = 0;
+}
+
+bool existingFileIsOurs(const QString &path)
+{
+    bool ours = false;
+    {
+        QSqlDatabase db = openConnection(path, true);
+        ours = db.isOpen() && Schema::LooksLikeProgramDatabase(db);
+    }
+    dropConnection();
+    return ours;
+}
+
+void applyPragmas(QSqlDatabase &db)
+{
+    runPlain(db, QStringLiteral("PRAGMA journal_mode = WAL"));
+    runPlain(db, QStringLiteral("PRAGMA synchronous = FULL"));
+    runPlain(db, QStringLiteral("PRAGMA foreign_keys = OFF"));
+}
+
+} // namespace
+
+bool OpenDatabase()
+{
+    dropConnection();
+    const QString path = AppPaths::databaseFile();
+    const bool existed = QFileInfo::exists(path);
+    if (existed && !existingFileIsOurs(path))
+        return false;
+
+    QSqlDatabase db = openConnection(path, false);
+    if (!db.isOpen()) {
+        dropConnection();
+        return false;
+    }
+    applyPragmas(db);
+    const bool ready = existed ? Schema::Migrate(db) : Schema::Create(db);
+    if (!ready) {
+        dropConnection();
+        return false;
+    }
+    return true;
+}
+
+void CloseDatabase() { dropConnection(); }
+
+QSqlDatabase Database() { return QSqlDatabase::database(kConnection, false); }
+
+bool CanConnect(int)
+{
+    QSqlDatabase db = Database();
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT 1")) && q.next();
+}
+
+QString DbErrorReport(const QString &operation, const QString &errorClass, const QString &message)
+{
+    return QStringLiteral("函数名：") + operation + QStringLiteral("\r异常类名：") + errorClass + QStringLiteral("\r") +
+           QStringLiteral("异常信息：") + message;
+}
+
+void ReportDbError(const QString &operation, const QSqlError &error)
+{
+    MsgPlain(DbErrorReport(operation, errorClass(error), errorMessage(error)));
+}
+
+QSqlQuery GetQuery(const QString &sql, const QVariantList &params)
+{
+    QSqlDatabase db = Database();
+    QSqlQuery query(db);
+    if (!CanConnect())
+        return query;
+    query.setForwardOnly(true);
+    if (!prepareAndRun(query, sql, params)) {
+        ReportDbError(QStringLiteral("GetQuery"), query.lastError());
+        query.finish();
+    }
+    return query;
+}
+
+bool Exists(const QString &table, const QString &field, const QVariant &value, bool ignoreCase)
+{
+    if (!CanConnect())
+        return false;
+    if (!isIdentifier(table) || !isIdentifier(field) || !Schema::IsColumn(table, field)) {
+        MsgPlain(DbErrorReport(QStringLiteral("Exists"), QStringLiteral("QSqlError (StatementError)"),
+                               QStringLiteral("no such column: ") + table + "." + field));
+        return false;
+    }
+    QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, field);
+    if (ignoreCase)
+        sql += QStringLiteral(" COLLATE NOCASE");
+    sql += QStringLiteral(" LIMIT 1");
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    if (!prepareAndRun(query, sql, {value})) {
+        ReportDbError(QStringLiteral("Exists"), query.lastError());
+        return false;
+    }
+    return query.next();
+}
+
+QStringList GetFirstColumn(const QString &sql, const QVariantList &params)
+{
+    QStringList result;
+    QSqlQuery query = GetQuery(sql, params);
+    while (query.isActive() && query.next())
+        result.append(query.value(0).toString());
+    return result;
+}
+
+QVariant GetFirstValue(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery query = GetQuery(sql, params);
+    if (query.isActive() && query.next())
+        return query.value(0);
+    return {};
+}
+
+bool ExecSql(const QString &sql, const QVariantList &params)
+{
+    if (!CanConnect())
+        return false;
+    QSqlQuery query(Database());
+    if (!prepareAndRun(query, sql, params)) {
+        ReportDbError(QStringLiteral("ExecSql"), query.lastError());
+        return false;
+    }
+    return query.numRowsAffected() > 0;
+}
+
+bool InsertSql(const QString &sql, const QVariantList &params) { return ExecSql(sql, params); }
+bool UpdateSql(const QString &sql, const QVariantList &params) { return ExecSql(sql, params); }
+bool DeleteSql(const QString &sql, const QVariantList &params) { return ExecSql(sql, params); }
+
+qint64 LastInsertId()
+{
+    QSqlQuery q(Database());
+    if (q.exec(QStringLiteral("SELECT last_insert_rowid()")) && q.next())
+        return q.value(0).toLongLong();
+    return 0;
+}
+
+TTransaction::TTransaction()
+{
+    QSqlDatabase db = Database();
+    if (!db.isOpen())
+        return;
+    m_level = g_transactionDepth;
+    const QString sql = m_level == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT sp%1").arg(m_level);
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        ReportDbError(QStringLiteral("ExecSql"), q.lastError());
+        return;
+    }
+    m_open = true;
+    ++g_transactionDepth;
+}
+
+TTransaction::~TTransaction()
+{
+    if (m_open)
+        rollback();
+}
+
+bool TTransaction::commit()
+{
+    if (!m_open)
+        return false;
+    QSqlDatabase db = Database();
+    QSqlQuery q(db);
+    const QString sql = m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp%1").arg(m_level);
+    if (!q.exec(sql)) {
+        ReportDbError(QStringLiteral("ExecSql"), q.lastError());
+        rollback();
+        return false;
+    }
+    m_open = false;
+    --g_transactionDepth;
+    return true;
+}
+
+void TTransaction::rollback()
+{
+    if (!m_open)
+        return;
+    QSqlDatabase db = Database();
+    if (m_level == 0) {
+        runPlain(db, QStringLiteral("ROLLBACK"));
+    } else {
+        runPlain(db, QStringLiteral("ROLLBACK TO sp%1").arg(m_level));
+        runPlain(db, QStringLiteral("RELEASE sp%1").arg(m_level));
+    }
+    m_open = false;
+    --g_transactionDepth;
+}

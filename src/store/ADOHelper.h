@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// The only road to the database. One connection is opened at start and kept.
+// Every statement takes its values as bound parameters ("?" markers), never
+// written into the statement text.
+
+// Opens Data/Data.db, creating it with the tables and the shipped rows when it
+// is missing. A file that exists but is not this program's database is left
+// untouched and the answer is false.
+bool OpenDatabase();
+void CloseDatabase();
+QSqlDatabase Database();
+
+// Whether the database is open and answers a trivial query. The time-out is
+// kept for callers' sake; the store is in-process and answers at once.
+bool CanConnect(int timeoutSeconds = 3);
+
+// Runs a read statement. The query is active on success; on failure the error
+// report is shown and the query is left inactive. Nothing is shown when the
+// database is not open.
+QSqlQuery GetQuery(const QString &sql, const QVariantList &params = {});
+
+// Whether a row of the table has this value in the column. Table and column are
+// names of this program's schema (anything else answers false); with ignoreCase
+// the comparison ignores the letter case of A–Z.
+bool Exists(const QString &table, const QString &field, const QVariant &value, bool ignoreCase = true);
+
+// The first column of every row, as text; empty when the statement fails.
+QStringList GetFirstColumn(const QString &sql, const QVariantList &params = {});
+
+// The first column of the first row, or an invalid value.
+QVariant GetFirstValue(const QString &sql, const QVariantList &params = {});
+
+// Runs a writing statement; true when it affected at least one row.
+bool ExecSql(const QString &sql, const QVariantList &params = {});
+bool InsertSql(const QString &sql, const QVariantList &params = {});
+bool UpdateSql(const QString &sql, const QVariantList &params = {});
+bool DeleteSql(const QString &sql, const QVariantList &params = {});
+
+// The key the database gave the last inserted row.
+qint64 LastInsertId();
+
+// "函数名：…\r异常类名：…\r异常信息：…" in a plain box.
+QString DbErrorReport(const QString &operation, const QString &errorClass, const QString &message);
+void ReportDbError(const QString &operation, const QSqlError &error);
+
+// A write transaction: BEGIN IMMEDIATE at the outermost level, a savepoint inside
+// another transaction. Rolled back when destroyed without commit().
+class TTransaction
+{
+public:
+    TTransaction();
+    ~TTransaction();
+    TTransaction(const TTransaction &) = delete;
+    TTransaction &operator=(const TTransaction &) = delete;
+
+    bool isOpen() const { return m_open; }
+    bool commit();
+    void rollback();
+
+private:
+    bool m_open = false;
+    int m_level = 0;
+};

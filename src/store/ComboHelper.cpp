@@ -1,0 +1,48 @@
+#include "store/ComboHelper.h"
+
+#include "store/ADOHelper.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QSqlRecord>
+
+int BindComboBox1(QComboBox *box, const QString &sql, const QString &column, const QVariantList &params)
+{
+    QSqlQuery query = GetQuery(sql, params);
+    if (!query.isActive()) {
+        if (!CanConnect())
+            ReportDbError(QStringLiteral("BindComboBox1"), QSqlError(QStringLiteral("database is not open"), {},
+                                                                     QSqlError::ConnectionError));
+        return 0;
+    }
+    const int field = query.record().indexOf(column);
+    if (field < 0) {
+        ReportDbError(QStringLiteral("BindComboBox1"),
+                      QSqlError(QStringLiteral("no such column: ") + column, {}, QSqlError::StatementError));
+        return 0;
+    }
+    QStringList items;
+    while (query.next())
+        items.append(query.value(field).toString());
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(items.isEmpty() ? -1 : 0);
+    return static_cast<int>(items.size());
+}
+
+void SetComboBoxItemIndex(QComboBox *box, const QString &text)
+{
+    const QSignalBlocker blocker(box);
+    int index = -1;
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i) == text) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0 && !text.isEmpty() && box->count() > 0)
+        index = 0;
+    box->setCurrentIndex(index);
+    if (index < 0 && box->isEditable())
+        box->setEditText(QString());
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+class QComboBox;
+
+// Fills a combo box with one column of a query, in the order the statement
+// returns the rows, and selects the first item. Answers the number of rows,
+// 0 on failure (the old items are kept when the statement cannot run).
+int BindComboBox1(QComboBox *box, const QString &sql, const QString &column, const QVariantList &params = {});
+
+// Selects the first item whose text equals the text exactly. No match: a
+// non-empty text selects the first item, an empty text clears the selection.
+// Change handlers of the box do not run.
+void SetComboBoxItemIndex(QComboBox *box, const QString &text);

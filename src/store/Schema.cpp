@@ -1,0 +1,257 @@
+#include "store/Schema.h"
+
+#include "users/PasswordHash.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+struct TableDef
+{
+    QString name;
+    QString key; // name of the auto-increment key column
+    QStringList columns; // "Name TYPE ..." definitions after the key
+};
+
+// Text columns accept the empty string and never hold null. Columns compared
+// without letter case are declared so, which keeps every "=" and index on them
+// case-insensitive for A–Z.
+QString text() { return QStringLiteral("TEXT NOT NULL DEFAULT ''"); }
+QString nocase() { return QStringLiteral("TEXT NOT NULL DEFAULT '' COLLATE NOCASE"); }
+QString real() { return QStringLiteral("REAL NOT NULL DEFAULT 0"); }
+
+QList<TableDef> tableDefs()
+{
+    const QString nameList = "Name " + nocase();
+    QList<TableDef> defs = {
+        {"tb_DeliveryMain",
+         "ID",
+         {"DeliveryNO " + nocase(), "DeliveryDate " + text(), "CustomerName " + nocase(),
+          "CustomerRealName " + text(), "CustomerPhone " + text(), "CustomerAddress " + text(),
+          "TotalMoney " + real(), "TotalMoneyBig " + text(), "Remark " + text(), "CreateRealName " + nocase(),
+          "Director " + text(), "Storage " + text(), "Accounting " + text()}},
+        {"tb_DeliveryDetail",
+         "ID",
+         {"[index] INTEGER NOT NULL DEFAULT 0", "DeliveryNO " + nocase(), "Product " + nocase(),
+          "ProUnit " + text(), "Price " + real(), "Num " + real(), "SubTotal " + real(), "Remark " + text(),
+          "Money9 " + text(), "Money8 " + text(), "Money7 " + text(), "Money6 " + text(), "Money5 " + text(),
+          "Money4 " + text(), "Money3 " + text(), "Money2 " + text(), "Money1 " + text()}},
+        {"tb_Customer",
+         "id",
+         {"Code " + nocase(), "CustomerName " + nocase(), "CustomerRealName " + text(),
+          "CustomerPhone " + text(), "CustomerAddress " + text()}},
+        {"tb_Product",
+         "ID",
+         {"Code " + nocase(), "Name " + nocase(), "Unit " + text(), "Price " + real(), "Remark " + text()}},
+        {"tb_ProductUnit", "ID", {nameList}},
+        {"tb_Remark", "ID", {nameList}},
+        {"tb_Director", "ID", {nameList}},
+        {"tb_Storage", "ID", {nameList}},
+        {"tb_Accounting", "ID", {nameList}},
+        {"tb_User",
+         "ID",
+         {"UserName " + nocase(), "RealName " + nocase(), "PWD " + text(), "Power " + text(),
+          "Status " + text()}},
+        {"tb_PrintSetting",
+         "",
+         {"id INTEGER PRIMARY KEY", "Logo " + text(), "QRCode " + text(), "DeliveryTitle " + text(),
+          "BottomRemark " + text()}},
+    };
+    return defs;
+}
+
+QString createStatement(const TableDef &def)
+{
+    QStringList parts;
+    if (!def.key.isEmpty())
+        parts.append(def.key + " INTEGER PRIMARY KEY AUTOINCREMENT");
+    parts += def.columns;
+    return "CREATE TABLE " + def.name + " (" + parts.join(", ") + ")";
+}
+
+const QStringList &indexStatements()
+{
+    static const QStringList statements = {
+        "CREATE UNIQUE INDEX ix_DeliveryMain_NO ON tb_DeliveryMain(DeliveryNO)",
+        "CREATE INDEX ix_DeliveryMain_Date ON tb_DeliveryMain(DeliveryDate)",
+        "CREATE INDEX ix_DeliveryDetail_NO ON tb_DeliveryDetail(DeliveryNO, [index])",
+        "CREATE INDEX ix_Customer_Name ON tb_Customer(CustomerName)",
+        "CREATE INDEX ix_Customer_Code ON tb_Customer(Code)",
+        "CREATE INDEX ix_Product_Name ON tb_Product(Name)",
+        "CREATE INDEX ix_ProductUnit_Name ON tb_ProductUnit(Name)",
+        "CREATE INDEX ix_Remark_Name ON tb_Remark(Name)",
+        "CREATE INDEX ix_Director_Name ON tb_Director(Name)",
+        "CREATE INDEX ix_Storage_Name ON tb_Storage(Name)",
+        "CREATE INDEX ix_Accounting_Name ON tb_Accounting(Name)",
+        "CREATE INDEX ix_User_Name ON tb_User(UserName)",
+    };
+    return statements;
+}
+
+bool run(QSqlDatabase &db, const QString &sql, const QVariantList &params, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QString columnName(const QString &definition)
+{
+    QString name = definition.section(' ', 0, 0);
+    name.remove('[').remove(']');
+    return name;
+}
+
+int userVersion(QSqlDatabase &db, bool *ok)
+{
+    QSqlQuery q(db);
+    *ok = q.exec("PRAGMA user_version") && q.next();
+    return *ok ? q.value(0).toInt() : 0;
+}
+
+} // namespace
+
+namespace Schema {
+
+const QStringList &TableNames()
+{
+    static const QStringList names = [] {
+        QStringList result;
+        for (const TableDef &def : tableDefs())
+            result.append(def.name);
+        return result;
+    }();
+    return names;
+}
+
+bool IsTable(const QString &name) { return TableNames().contains(name, Qt::CaseInsensitive); }
+
+bool IsColumn(const QString &table, const QString &column)
+{
+    for (const TableDef &def : tableDefs()) {
+        if (def.name.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        if (def.key.compare(column, Qt::CaseInsensitive) == 0 && !def.key.isEmpty())
+            return true;
+        for (const QString &c : def.columns)
+            if (columnName(c).compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+bool Create(QSqlDatabase &db, QString *error)
+{
+    if (!run(db, "BEGIN IMMEDIATE", {}, error))
+        return false;
+    bool ok = true;
+    for (const TableDef &def : tableDefs())
+        ok = ok && run(db, createStatement(def), {}, error);
+    for (const QString &sql : indexStatements())
+        ok = ok && run(db, sql, {}, error);
+    ok = ok && run(db, "INSERT INTO tb_User (UserName, RealName, PWD, Power, Status) VALUES (?, ?, ?, ?, ?)",
+                   {"admin", "admin", PasswordHash::hash(QString()), "管理员", "有效"}, error);
+    ok = ok && run(db, "INSERT INTO tb_PrintSetting (id) VALUES (1)", {}, error);
+    ok = ok && run(db, QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion), {}, error);
+    if (!ok) {
+        run(db, "ROLLBACK", {}, nullptr);
+        return false;
+    }
+    return run(db, "COMMIT", {}, error);
+}
+
+bool Migrate(QSqlDatabase &db, QString *error)
+{
+    bool ok = false;
+    const int version = userVersion(db, &ok);
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("cannot read the schema version");
+        return false;
+    }
+    // Version 1 is the first one; later versions add their steps here.
+    return version == CurrentVersion;
+}
+
+bool LooksLikeProgramDatabase(QSqlDatabase &db, QString *why)
+{
+    auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    bool ok = false;
+    const int version = userVersion(db, &ok);
+    if (!ok)
+        return fail(QStringLiteral("不是数据库文件"));
+    if (version < 1 || version > CurrentVersion)
+        return fail(QStringLiteral("数据库版本不受支持"));
+
+    QSqlQuery q(db);
+    if (!q.exec("SELECT name FROM sqlite_master WHERE type = 'table'"))
+        return fail(QStringLiteral("不是数据库文件"));
+    QStringList present;
+    while (q.next())
+        present.append(q.value(0).toString().toLower());
+    for (const TableDef &def : tableDefs()) {
+        if (!present.contains(def.name.toLower()))
+            return fail(QStringLiteral("缺少数据表 ") + def.name);
+        QSqlQuery columns(db);
+        if (!columns.exec("PRAGMA table_info(" + def.name + ")"))
+            return fail(QStringLiteral("缺少数据表 ") + def.name);
+        QStringList have;
+        while (columns.next())
+            have.append(columns.value(1).toString().toLower());
+        for (const QString &c : def.columns)
+            if (!have.contains(columnName(c).toLower()))
+                return fail(QStringLiteral("数据表 %1 缺少字段 %2").arg(def.name, columnName(c)));
+    }
+    return true;
+}
+
+bool IsProgramDatabaseFile(const QString &path, QString *why)
+{
+    if (!QFileInfo(path).isFile()) {
+        if (why)
+            *why = QStringLiteral("文件不存在");
+        return false;
+    }
+    const QString name = "check-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool result = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (!db.open()) {
+            if (why)
+                *why = QStringLiteral("无法打开文件");
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec("PRAGMA integrity_check") || !q.next() || q.value(0).toString() != "ok") {
+                if (why)
+                    *why = QStringLiteral("不是数据库文件，或文件已损坏");
+            } else {
+                result = LooksLikeProgramDatabase(db, why);
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+} // namespace Schema

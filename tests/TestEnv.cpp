@@ -1,0 +1,27 @@
+#include "TestEnv.h"
+
+#include "config/AppPaths.h"
+#include "config/Clock.h"
+#include "maintenance/LanguageHelper.h"
+#include "store/ADOHelper.h"
+
+TTestEnv::TTestEnv(bool openDatabase)
+{
+    qputenv("TAVRIN_HOME", m_dir.path().toUtf8());
+    AppPaths::reset();
+    AppPaths::seedShippedFiles();
+    InstallPromptHandler(&prompts);
+    if (openDatabase)
+        OpenDatabase();
+}
+
+TTestEnv::~TTestEnv()
+{
+    CloseDatabase();
+    InstallPromptHandler(nullptr);
+    Clock::setFixed(QDateTime());
+    SetCurrentLanguageName(QStringLiteral("简体中文"));
+    AppPaths::reset();
+}
+
+QString TTestEnv::dataPath(const QString &relative) const { return AppPaths::dataDir() + '/' + relative; }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "store/Messages.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A fresh data folder for one test: $TAVRIN_HOME points at a temporary folder,
+// the shipped files are copied in, the database is created there, and message
+// boxes are recorded instead of shown.
+class TTestEnv
+{
+public:
+    explicit TTestEnv(bool openDatabase = true);
+    ~TTestEnv();
+
+    QString home() const { return m_dir.path(); }
+    QString dataPath(const QString &relative) const;
+
+    TRecordingPrompts prompts;
+
+private:
+    QTemporaryDir m_dir;
+};

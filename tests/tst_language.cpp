@@ -1,0 +1,79 @@
+#include "TestEnv.h"
+
+#include "config/AppPaths.h"
+#include "config/IniHelper.h"
+#include "maintenance/LanguageHelper.h"
+
+#include <QFile>
+#include <QtTest>
+
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+
+    static void writeLanguage(const QString &name, const QByteArray &content)
+    {
+        QFile f(LanguageFile(name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+
+private Q_SLOTS:
+    void listIsSortedAndShipsSimplifiedChinese()
+    {
+        TTestEnv env(false);
+        QCOMPARE(GetLanguageList(), QStringList{"简体中文"});
+        writeLanguage("English", "[Translations]\n");
+        writeLanguage("a.b", "[Translations]\n");
+        QFile::copy(LanguageFile("English"), AppPaths::languageDir() + "/readme.txt");
+        QCOMPARE(GetLanguageList(), (QStringList{"English", "a.b", "简体中文"}));
+    }
+
+    void keysAndValuesFollowTheSettingsLanguage()
+    {
+        TTestEnv env(false);
+        writeLanguage("English", "[Other]\nx=y\n[Translations]\n统计=Stats\n公式=a=b\n; comment\n空=\n");
+        QVERIFY(GetTranslationKeys().isEmpty()); // current language is still 简体中文
+        QVERIFY(IniWriteString("Main", "CurrentLanguage", "English"));
+        QCOMPARE(GetTranslationKeys(), (QStringList{"统计", "公式", "空"}));
+        QCOMPARE(GetTranslationValues(), (QStringList{"Stats", "a=b", ""}));
+
+        QVERIFY(WriteTranslation("Translations", "公式", "c"));
+        QVERIFY(WriteTranslation("Translations", "新", "New"));
+        QCOMPARE(GetTranslationValues(), (QStringList{"Stats", "c", "", "New"}));
+    }
+
+    void missingFileGivesEmptyLists()
+    {
+        TTestEnv env(false);
+        QVERIFY(IniWriteString("Main", "CurrentLanguage", "Nowhere"));
+        QVERIFY(GetTranslationKeys().isEmpty());
+        QVERIFY(GetTranslationValues().isEmpty());
+        QCOMPARE(TTranslator("Nowhere").translate("  统计 "), QString("统计"));
+    }
+
+    void translate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("entry") << "统计" << "Statistics";
+        QTest::newRow("blank value keeps text") << "保存" << "保存";
+        QTest::newRow("empty value keeps text") << "删除" << "删除";
+        QTest::newRow("surrounding blanks removed") << "  无条目  " << "无条目";
+        QTest::newRow("value with =") << "公式" << "a=b";
+        QTest::newRow("value trimmed") << "新增" << "Add";
+        QTest::newRow("ascii keys ignore case") << "ok" << "Fine";
+    }
+    void translate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        TTestEnv env(false);
+        writeLanguage("English",
+                      "[Translations]\n统计=Statistics\n保存=   \n删除=\n公式=a=b\n新增=  Add  \nOK=Fine\n");
+        QCOMPARE(TTranslator("English").translate(text), shown);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLanguage)
+#include "tst_language.moc"

@@ -1,0 +1,142 @@
+#include "delivery/Money.h"
+
+#include <QtTest>
+
+class TestMoney : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void chinese_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0.0 << "零元零角零分";
+        QTest::newRow("0.05") << 0.05 << "零元零角伍分";
+        QTest::newRow("10.5") << 10.5 << "壹拾零元伍角零分";
+        QTest::newRow("100") << 100.0 << "壹佰零拾零元零角零分";
+        QTest::newRow("100.07") << 100.07 << "壹佰零拾零元零角柒分";
+        QTest::newRow("1001") << 1001.0 << "壹仟零佰零拾壹元零角零分";
+        QTest::newRow("12345.6") << 12345.6 << "壹万贰仟叁佰肆拾伍元陆角零分";
+        // The place of 10^9 is 拾, as at 10^1 and 10^5.
+        QTest::newRow("1234567890.12") << 1234567890.12 << "壹拾贰亿叁仟肆佰伍拾陆万柒仟捌佰玖拾零元壹角贰分";
+        QTest::newRow("10^9") << 1e9 << "壹拾零亿零仟零佰零拾零万零仟零佰零拾零元零角零分";
+        QTest::newRow("-12.5") << -12.5 << "负壹拾贰元伍角零分";
+        QTest::newRow("0.125 half up") << 0.125 << "零元壹角叁分";
+        QTest::newRow("-0.001 rounds to zero") << -0.001 << "负零元零角零分";
+        QTest::newRow("1.38") << 1.38 << "壹元叁角捌分";
+        // Beyond 10^11 the places go on in groups of four: 万 at 10^12.
+        QTest::newRow("10^12") << 1e12
+                               << "壹万零仟零佰零拾零亿零仟零佰零拾零万零仟零佰零拾零元零角零分";
+    }
+    void chinese()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(MoneyToChinese(amount), text);
+    }
+
+    void hugeAndOddValuesDoNotFail()
+    {
+        QVERIFY(MoneyToChinese(1e300).endsWith("零元零角零分"));
+        QVERIFY(MoneyToChinese(1e300).startsWith("壹"));
+        QCOMPARE(MoneyToChinese(std::numeric_limits<double>::quiet_NaN()), QString("零元零角零分"));
+        QCOMPARE(MoneyToChinese(std::numeric_limits<double>::infinity()), QString("零元零角零分"));
+        QCOMPARE(MoneyText(-1e20), QString("-100000000000000000000.00"));
+    }
+
+    void text_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0.125") << 0.125 << "0.13";
+        QTest::newRow("1.005") << 1.005 << "1.01";
+        QTest::newRow("2.675") << 2.675 << "2.68";
+        QTest::newRow("-0.005") << -0.005 << "-0.01";
+        QTest::newRow("-0.004") << -0.004 << "0.00";
+        QTest::newRow("10.5") << 10.5 << "10.50";
+        QTest::newRow("1e-7") << 1e-7 << "0.00";
+        QTest::newRow("9999999.995") << 9999999.995 << "10000000.00";
+        QTest::newRow("0.1+0.2") << (0.1 + 0.2) << "0.30";
+    }
+    void text()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(MoneyText(amount), text);
+    }
+
+    void cents()
+    {
+        QCOMPARE(CentsFromText("1.005"), std::optional<TCents>(101));
+        QCOMPARE(CentsFromText(" -12.5 "), std::optional<TCents>(-1250));
+        QCOMPARE(CentsFromText(".5"), std::optional<TCents>(50));
+        QCOMPARE(CentsFromText("3."), std::optional<TCents>(300));
+        QVERIFY(!CentsFromText("").has_value());
+        QVERIFY(!CentsFromText("-").has_value());
+        QVERIFY(!CentsFromText("1.2.3").has_value());
+        QVERIFY(!CentsFromText("abc").has_value());
+        QVERIFY(!CentsFromText("99999999999999999999999").has_value());
+        QCOMPARE(MoneyText(TCents(-5)), QString("-0.05"));
+        QCOMPARE(MoneyText(std::numeric_limits<TCents>::min()), QString("-92233720368547758.08"));
+        QCOMPARE(CentsFromDouble(2.675), TCents(268));
+    }
+
+    void multiply_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("3 x 0.125") << "3" << "0.125" << "0.38";
+        QTest::newRow("1 x price") << "1" << "12.5" << "12.50";
+        QTest::newRow("negative") << "-2" << "0.125" << "-0.25";
+        QTest::newRow("1.5 x 1.5") << "1.5" << "1.5" << "2.25";
+        QTest::newRow("0.333 x 3") << "0.333" << "3" << "1.00";
+        QTest::newRow("zero") << "0" << "5" << "0.00";
+    }
+    void multiply()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, amount);
+        const auto cents = MultiplyToCents(quantity, price);
+        QVERIFY(cents.has_value());
+        QCOMPARE(MoneyText(*cents), amount);
+        QVERIFY(!MultiplyToCents("x", "1").has_value());
+    }
+
+    void digitColumns_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("money9to1"); // "-" marks an empty column
+        QTest::newRow("1234.5") << "1234.50" << "--￥123450";
+        QTest::newRow("0.05") << "0.05" << "-----￥005";
+        QTest::newRow("9999999.99") << "9999999.99" << "999999999";
+        QTest::newRow("-12.5") << "-12.50" << "---￥-1250";
+        QTest::newRow("0") << "0.00" << "-----￥000";
+        QTest::newRow("0.125") << MoneyText(0.125) << "-----￥013";
+        QTest::newRow("12.5") << "12.50" << "----￥1250";
+        QTest::newRow("12345678 loses its top") << "12345678.00" << "234567800";
+    }
+    void digitColumns()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, money9to1);
+        const QStringList columns = MoneyDigitColumns(amount); // Money1 first
+        QString shown;
+        for (qsizetype i = columns.size() - 1; i >= 0; --i) {
+            const QString c = columns[i];
+            shown += c.isEmpty() ? QString("-") : c;
+        }
+        // The minus sign of -12.50 is a real column value; it shows as "-" like an empty one,
+        // so check it separately.
+        if (amount.startsWith('-'))
+            QCOMPARE(columns[4], QString("-"));
+        QCOMPARE(shown, money9to1);
+        QCOMPARE(MoneyDigitAt("1.00", 5), QString("￥"));
+        QCOMPARE(MoneyDigitAt("1.00", 6), QString());
+        QCOMPARE(MoneyDigitAt("1.00", 0), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMoney)
+#include "tst_money.moc"
