@@ -10,6 +10,7 @@ set(TAVRIN_CORE_SOURCES
     src/delivery/DeliveryNumber.cpp
     src/delivery/Money.cpp
     src/maintenance/LanguageHelper.cpp
+    src/users/CurrentUser.cpp
     src/users/PasswordHash.cpp
 )
 
@@ -17,6 +18,7 @@ set(TAVRIN_GUI_SOURCES
     src/app/TApplication.cpp
     src/app/WidgetPrompts.cpp
     src/app/ufrmMain.cpp
+    src/maintenance/ApplyLanguage.cpp
     src/store/ComboHelper.cpp
 )
 
