@@ -1,32 +1,63 @@
 # Source lists of the two libraries. Files that need no widgets go to the core.
 
 set(TAVRIN_CORE_SOURCES
+    src/app/PlatformShell.cpp
     src/config/AppPaths.cpp
     src/config/Clock.cpp
     src/config/IniHelper.cpp
     src/store/ADOHelper.cpp
+    src/store/Lookups.cpp
     src/store/Messages.cpp
     src/store/Schema.cpp
+    src/basedata/CustomerStore.cpp
+    src/delivery/DeliveryListModel.cpp
+    src/delivery/DeliveryNote.cpp
     src/delivery/DeliveryNumber.cpp
+    src/delivery/DeliveryStore.cpp
     src/delivery/Money.cpp
+    src/maintenance/DatabaseBackup.cpp
     src/maintenance/LanguageHelper.cpp
+    src/maintenance/Scramble.cpp
     src/users/CurrentUser.cpp
+    src/users/Login.cpp
     src/users/PasswordHash.cpp
 )
 
 set(TAVRIN_GUI_SOURCES
     src/app/TApplication.cpp
+    src/app/ProgramWindows.cpp
+    src/app/Skin.cpp
+    src/app/StatusLabel.cpp
     src/app/WidgetPrompts.cpp
+    src/app/WindowRegistry.cpp
     src/app/ufrmMain.cpp
+    src/delivery/DeliveryEditorTab.cpp
+    src/delivery/DeliveryListTab.cpp
+    src/delivery/LineGrid.cpp
+    src/delivery/ufrmDeliveryNO.cpp
     src/maintenance/ApplyLanguage.cpp
+    src/maintenance/ufrmDatabaseBackup.cpp
+    src/maintenance/ufrmDatabaseRestore.cpp
+    src/maintenance/ufrmSqlServer.cpp
     src/store/ComboHelper.cpp
+    src/users/ufrmLogin.cpp
 )
 
 set(TAVRIN_SHIPPED_FILES
     data/Config.ini
     data/Language/简体中文.ini
+    data/Language/English.ini
 )
 
 set(TAVRIN_RESOURCE_FILES
     resources/icons/tavrin.svg
+    resources/icons/edit.svg
+    resources/icons/history.svg
+    resources/icons/folder.svg
+    resources/icons/refresh.svg
+    resources/login/background.svg
+    resources/login/panel.svg
+    resources/login/login.svg
+    resources/login/close.svg
+    resources/skin.qss
 )

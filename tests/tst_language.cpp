@@ -19,11 +19,10 @@ class TestLanguage : public QObject
     }
 
 private Q_SLOTS:
-    void listIsSortedAndShipsSimplifiedChinese()
+    void listIsSortedAndHoldsTheShippedLanguages()
     {
         TTestEnv env(false);
-        QCOMPARE(GetLanguageList(), QStringList{"简体中文"});
-        writeLanguage("English", "[Translations]\n");
+        QCOMPARE(GetLanguageList(), (QStringList{"English", "简体中文"}));
         writeLanguage("a.b", "[Translations]\n");
         QFile::copy(LanguageFile("English"), AppPaths::languageDir() + "/readme.txt");
         QCOMPARE(GetLanguageList(), (QStringList{"English", "a.b", "简体中文"}));

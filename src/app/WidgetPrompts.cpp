@@ -22,7 +22,10 @@ QMessageBox::Icon iconOf(TMsgKind kind)
     return QMessageBox::NoIcon;
 }
 
-QWidget *owner() { return QApplication::activeWindow(); }
+QWidget *owner()
+{
+    return QApplication::activeWindow();
+}
 
 } // namespace
 

@@ -1,22 +1,29 @@
 #include "app/TApplication.h"
 #include "app/WidgetPrompts.h"
+#include "app/WindowRegistry.h"
 #include "app/ufrmMain.h"
 #include "config/AppPaths.h"
+#include "maintenance/LanguageHelper.h"
 #include "store/ADOHelper.h"
+#include "users/ufrmLogin.h"
 
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
     TWidgetPrompts prompts;
     InstallPromptHandler(&prompts);
+    RegisterProgramWindows();
 
     AppPaths::seedShippedFiles();
-    if (!OpenDatabase())
-        MsgError(QStringLiteral("连接数据库失败"));
+    OpenDatabase(); // a database that cannot be opened is the login's to report
+    SetCurrentLanguageName(ReadCurrentLanguageSetting());
 
-    TfrmMain mainWindow;
-    mainWindow.show();
-    const int result = app.exec();
+    int result = 0;
+    if (ShowLogin()) {
+        TfrmMain mainWindow;
+        mainWindow.show();
+        result = app.exec();
+    }
     CloseDatabase();
     InstallPromptHandler(nullptr);
     return result;

@@ -13,7 +13,10 @@
 
 namespace {
 
-bool skipped(const QObject *object) { return object->property("noTranslate").toBool(); }
+bool skipped(const QObject *object)
+{
+    return object->property("noTranslate").toBool();
+}
 
 void translateHeader(const TTranslator &tr, QAbstractItemView *view, Qt::Orientation orientation)
 {
@@ -59,7 +62,7 @@ void translateWidget(const TTranslator &tr, QWidget *w)
 
 void ApplyLanguage(QWidget *window)
 {
-    if (!window)
+    if (!window || skipped(window))
         return;
     const TTranslator tr;
     if (!window->windowTitle().isEmpty())

@@ -41,8 +41,13 @@ bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &par
 {
     if (!query.prepare(sql))
         return false;
-    for (const QVariant &p : params)
-        query.addBindValue(p);
+    for (const QVariant &p : params) {
+        // Text columns hold the empty string, never null: a null QString binds as "".
+        if (p.typeId() == QMetaType::QString && p.toString().isNull())
+            query.addBindValue(QStringLiteral(""));
+        else
+            query.addBindValue(p);
+    }
     return query.exec();
 }
 

@@ -1,0 +1,23 @@
+#include "app/WindowRegistry.h"
+#include "delivery/ufrmDeliveryNO.h"
+#include "maintenance/ufrmDatabaseBackup.h"
+#include "maintenance/ufrmDatabaseRestore.h"
+#include "maintenance/ufrmSqlServer.h"
+
+namespace {
+
+template <typename T> void add(const QString &className)
+{
+    RegisterWindowFactory(className, [](QWidget *owner) -> QWidget * { return new T(owner); });
+}
+
+} // namespace
+
+// Every secondary window, by the class name the menus ask for.
+void RegisterProgramWindows()
+{
+    add<TfrmDeliveryNO>(QStringLiteral("TfrmDeliveryNO"));
+    add<TfrmDatabaseBackup>(QStringLiteral("TfrmDatabaseBackup"));
+    add<TfrmDatabaseRestore>(QStringLiteral("TfrmDatabaseRestore"));
+    add<TfrmSqlServer>(QStringLiteral("TfrmSqlServer"));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLabel>
+
+class QTimer;
+
+// The status line of an editing window ("lblMsg"): a message stays until a
+// one-second countdown of five ticks runs out, then the idle text returns.
+class TStatusLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    // restartOnMessage: whether each message starts a full countdown (most
+    // windows) or shows until the running countdown next reaches 0.
+    TStatusLabel(const QString &idleText, bool restartOnMessage, QWidget *parent = nullptr);
+
+    // Shows "提示: " + text.
+    void showMessage(const QString &text);
+    void showRaw(const QString &text);
+
+    int countdown() const { return m_countdown; }
+
+public Q_SLOTS:
+    void tick(); // one second of the countdown
+
+private:
+    QString m_idleText;
+    bool m_restart;
+    int m_countdown = 5;
+    QTimer *m_timer;
+};

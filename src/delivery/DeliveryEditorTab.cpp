@@ -1,0 +1,763 @@
+#include "delivery/DeliveryEditorTab.h"
+
+#include "basedata/CustomerStore.h"
+#include "config/Clock.h"
+#include "config/IniHelper.h"
+#include "delivery/DeliveryNumber.h"
+#include "delivery/DeliveryStore.h"
+#include "delivery/LineGrid.h"
+#include "store/ComboHelper.h"
+#include "store/Lookups.h"
+#include "store/Messages.h"
+#include "users/CurrentUser.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kMain = QStringLiteral("Main");
+const QString kNameHint = QStringLiteral("当收据模板不支持每个产品分别备注时使用");
+constexpr int kRowHeight = 30;
+
+QLabel *fieldLabel(QWidget *parent, const QString &name, const QString &text, QWidget *buddy)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setBuddy(buddy);
+    return label;
+}
+
+template <typename T> T *named(QWidget *parent, const QString &name)
+{
+    auto *w = new T(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+QComboBox *nameBox(QWidget *parent, const QString &name, const QString &hint)
+{
+    auto *box = named<QComboBox>(parent, name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setToolTip(hint);
+    box->setMinimumWidth(120);
+    return box;
+}
+
+QToolButton *refreshButton(QWidget *parent, const QString &name)
+{
+    auto *button = named<QToolButton>(parent, name);
+    button->setIcon(QIcon(QStringLiteral(":/icons/refresh.svg")));
+    button->setIconSize(QSize(16, 16));
+    button->setAutoRaise(true);
+    button->setToolTip(QStringLiteral("刷新"));
+    button->setAccessibleName(QStringLiteral("刷新"));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QLineEdit *readOnlyBox(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *edit = named<QLineEdit>(parent, name);
+    edit->setText(text);
+    edit->setReadOnly(true);
+    edit->setEnabled(false);
+    // Disabled, yet the totals must stay easy to read.
+    edit->setStyleSheet(QStringLiteral("QLineEdit:disabled { color: #1a1a1a; }"));
+    return edit;
+}
+
+void setHeaders(QTableWidget *grid, const QStringList &headers, const QList<int> &widths)
+{
+    grid->setHorizontalHeaderLabels(headers);
+    for (int i = 0; i < widths.size(); ++i)
+        grid->setColumnWidth(i, widths[i]);
+    grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+}
+
+} // namespace
+
+TDeliveryEditorTab::TDeliveryEditorTab(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DeliveryEditor"));
+    buildControls();
+    InitGrids();
+    qApp->installEventFilter(this);
+
+    tmrUpdateCurTime = new QTimer(this);
+    tmrUpdateCurTime->setObjectName(QStringLiteral("tmrUpdateCurTime"));
+    tmrUpdateCurTime->setInterval(1000);
+    connect(tmrUpdateCurTime, &QTimer::timeout, this, &TDeliveryEditorTab::tmrUpdateCurTimeTimer);
+    tmrUpdateCurTime->start();
+}
+
+void TDeliveryEditorTab::buildControls()
+{
+    cbbCustomerName = nameBox(this, QStringLiteral("cbbCustomerName"),
+                              QStringLiteral("可输入【助记码】或【客户名称】快速查询"));
+    cbbCustomerName->setMinimumWidth(220);
+    auto *imgRefreshCustomer = refreshButton(this, QStringLiteral("imgRefreshCustomer"));
+    edtCustomerRealName = named<QLineEdit>(this, QStringLiteral("edtCustomerRealName"));
+    edtCustomerPhone = named<QLineEdit>(this, QStringLiteral("edtCustomerPhone"));
+    edtCustomerAddress = named<QLineEdit>(this, QStringLiteral("edtCustomerAddress"));
+    edtDeliveryNO = named<QLineEdit>(this, QStringLiteral("edtDeliveryNO"));
+    edtDeliveryNO->setReadOnly(true);
+    edtDeliveryNO->setText(QStringLiteral("000001"));
+    edtDeliveryNO->setToolTip(QStringLiteral("单击: 获取最新收据编号\r\n双击: 重新设置收据编号"));
+    edtDeliveryNO->installEventFilter(this);
+    lblDeliveryNO = named<QLabel>(this, QStringLiteral("lblDeliveryNO"));
+    lblDeliveryNO->setText(QStringLiteral("0"));
+    lblDeliveryNO->setVisible(false);
+    lblDeliveryNO->setProperty("noTranslate", true);
+    edtDeliveryDate = named<QDateEdit>(this, QStringLiteral("edtDeliveryDate"));
+    edtDeliveryDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    edtDeliveryDate->setCalendarPopup(true);
+    stmpckrDeliveryTime = named<QTimeEdit>(this, QStringLiteral("stmpckrDeliveryTime"));
+    stmpckrDeliveryTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    chkUpdateCurTime = named<QCheckBox>(this, QStringLiteral("chkUpdateCurTime"));
+    chkUpdateCurTime->setToolTip(QStringLiteral("选择后将会自动更新当前时间！"));
+    chkUpdateCurTime->setAccessibleName(QStringLiteral("选择后将会自动更新当前时间！"));
+
+    edtTotalMoneyBig = readOnlyBox(this, QStringLiteral("edtTotalMoneyBig"), QStringLiteral("零元零角零分"));
+    edtTotalMoney = readOnlyBox(this, QStringLiteral("edtTotalMoney"), QStringLiteral("0.00"));
+    edtTotalMoney->setAlignment(Qt::AlignRight);
+    cbbRemarkMain = nameBox(this, QStringLiteral("cbbRemarkMain"), kNameHint);
+    auto *imgRefreshRemarkMain = refreshButton(this, QStringLiteral("imgRefreshRemarkMain"));
+    edtCreateRealName = readOnlyBox(this, QStringLiteral("edtCreateRealName"), QString());
+    cbbDirector = nameBox(this, QStringLiteral("cbbDirector"), kNameHint);
+    auto *imgRefreshDirector = refreshButton(this, QStringLiteral("imgRefreshDirector"));
+    cbbStorage = nameBox(this, QStringLiteral("cbbStorage"), kNameHint);
+    auto *imgRefreshStorage = refreshButton(this, QStringLiteral("imgRefreshStorage"));
+    cbbAccounting = nameBox(this, QStringLiteral("cbbAccounting"), kNameHint);
+    auto *imgRefreshAccounting = refreshButton(this, QStringLiteral("imgRefreshAccounting"));
+
+    btnOnlyAdd = named<QPushButton>(this, QStringLiteral("btnOnlyAdd"));
+    btnOnlyAdd->setText(QStringLiteral("新增"));
+    btnAddAndPrint = named<QPushButton>(this, QStringLiteral("btnAddAndPrint"));
+    btnAddAndPrint->setText(QStringLiteral("新增并打印"));
+    btnAddAndPrint->setDefault(true);
+    btnEdit = named<QPushButton>(this, QStringLiteral("btnEdit"));
+    btnEdit->setText(QStringLiteral("修改"));
+    btnEdit->setEnabled(false);
+    btnClean = named<QPushButton>(this, QStringLiteral("btnClean"));
+    btnClean->setText(QStringLiteral("清空"));
+
+    auto *grid = new TLineGrid(this);
+    grid->setObjectName(QStringLiteral("sgAdd"));
+    sgAdd = grid;
+    sgSelectProduct = new QTableWidget(0, 6, this);
+    sgSelectProduct->setObjectName(QStringLiteral("sgSelectProduct"));
+
+    // Layout: customer and number on top, the lines, then totals, names and buttons.
+    auto *top = new QGridLayout;
+    top->addWidget(fieldLabel(this, QStringLiteral("lbl2"), QStringLiteral("客户名称"), cbbCustomerName), 0,
+                   0);
+    auto *customerRow = new QHBoxLayout;
+    customerRow->addWidget(cbbCustomerName, 1);
+    customerRow->addWidget(imgRefreshCustomer);
+    top->addLayout(customerRow, 0, 1);
+    top->addWidget(fieldLabel(this, QStringLiteral("lbl6"), QStringLiteral("联系人"), edtCustomerRealName), 0,
+                   2);
+    top->addWidget(edtCustomerRealName, 0, 3);
+    top->addWidget(fieldLabel(this, QStringLiteral("lbl7"), QStringLiteral("客户电话"), edtCustomerPhone), 0,
+                   4);
+    top->addWidget(edtCustomerPhone, 0, 5);
+    top->addWidget(fieldLabel(this, QStringLiteral("lbl8"), QStringLiteral("送货地址"), edtCustomerAddress),
+                   1, 0);
+    top->addWidget(edtCustomerAddress, 1, 1);
+    top->addWidget(fieldLabel(this, QStringLiteral("lbl3"), QStringLiteral("送货单号"), edtDeliveryNO), 1, 2);
+    top->addWidget(edtDeliveryNO, 1, 3);
+    top->addWidget(fieldLabel(this, QStringLiteral("lbl1"), QStringLiteral("送货日期"), edtDeliveryDate), 1,
+                   4);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(edtDeliveryDate, 1);
+    dateRow->addWidget(stmpckrDeliveryTime, 1);
+    dateRow->addWidget(chkUpdateCurTime);
+    top->addLayout(dateRow, 1, 5);
+    top->setColumnStretch(1, 3);
+    top->setColumnStretch(3, 2);
+    top->setColumnStretch(5, 2);
+
+    auto *totals = new QGridLayout;
+    totals->addWidget(fieldLabel(this, QStringLiteral("lbl11"), QStringLiteral("合计"), edtTotalMoneyBig), 0,
+                      0);
+    totals->addWidget(edtTotalMoneyBig, 0, 1);
+    totals->addWidget(fieldLabel(this, QStringLiteral("lbl12"), QStringLiteral("小写"), edtTotalMoney), 0, 2);
+    totals->addWidget(edtTotalMoney, 0, 3);
+    totals->addWidget(fieldLabel(this, QStringLiteral("lbl17"), QStringLiteral("备注"), cbbRemarkMain), 0, 4);
+    auto *remarkRow = new QHBoxLayout;
+    remarkRow->addWidget(cbbRemarkMain, 1);
+    remarkRow->addWidget(imgRefreshRemarkMain);
+    totals->addLayout(remarkRow, 0, 5);
+    totals->addWidget(fieldLabel(this, QStringLiteral("lbl5"), QStringLiteral("经手人"), edtCreateRealName),
+                      1, 0);
+    totals->addWidget(edtCreateRealName, 1, 1);
+    const QList<std::tuple<QString, QString, QComboBox *, QToolButton *>> names = {
+        {QStringLiteral("lbl9"), QStringLiteral("主管"), cbbDirector, imgRefreshDirector},
+        {QStringLiteral("lbl10"), QStringLiteral("仓库"), cbbStorage, imgRefreshStorage},
+        {QStringLiteral("lbl13"), QStringLiteral("记账"), cbbAccounting, imgRefreshAccounting}};
+    auto *nameRow = new QHBoxLayout;
+    for (const auto &[labelName, caption, box, refresh] : names) {
+        nameRow->addWidget(fieldLabel(this, labelName, caption, box));
+        nameRow->addWidget(box, 1);
+        nameRow->addWidget(refresh);
+    }
+    totals->addLayout(nameRow, 1, 2, 1, 4);
+    totals->setColumnStretch(1, 3);
+    totals->setColumnStretch(5, 2);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton *b : {btnOnlyAdd, btnAddAndPrint, btnEdit, btnClean}) {
+        b->setMinimumWidth(100);
+        buttons->addWidget(b);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(sgAdd, 1);
+    layout->addLayout(totals);
+    layout->addLayout(buttons);
+
+    setTabOrder(cbbCustomerName, edtCustomerRealName);
+    setTabOrder(edtCustomerRealName, edtCustomerPhone);
+    setTabOrder(edtCustomerPhone, edtCustomerAddress);
+    setTabOrder(edtCustomerAddress, edtDeliveryDate);
+    setTabOrder(edtDeliveryDate, stmpckrDeliveryTime);
+    setTabOrder(stmpckrDeliveryTime, chkUpdateCurTime);
+    setTabOrder(chkUpdateCurTime, sgAdd);
+    setTabOrder(sgAdd, cbbRemarkMain);
+    setTabOrder(cbbRemarkMain, cbbDirector);
+    setTabOrder(cbbDirector, cbbStorage);
+    setTabOrder(cbbStorage, cbbAccounting);
+    setTabOrder(cbbAccounting, btnOnlyAdd);
+
+    connect(imgRefreshCustomer, &QToolButton::clicked, this, &TDeliveryEditorTab::BindCustomerCombo);
+    const QList<std::tuple<QToolButton *, QString, QComboBox *>> refreshes = {
+        {imgRefreshRemarkMain, QStringLiteral("tb_Remark"), cbbRemarkMain},
+        {imgRefreshDirector, QStringLiteral("tb_Director"), cbbDirector},
+        {imgRefreshStorage, QStringLiteral("tb_Storage"), cbbStorage},
+        {imgRefreshAccounting, QStringLiteral("tb_Accounting"), cbbAccounting}};
+    for (const auto &[button, table, box] : refreshes)
+        connect(button, &QToolButton::clicked, this, [this, table, box] { BindNameCombo(table, box); });
+
+    const QList<QPair<QComboBox *, QString>> remembered = {{cbbRemarkMain, QStringLiteral("Remark")},
+                                                           {cbbDirector, QStringLiteral("Director")},
+                                                           {cbbStorage, QStringLiteral("Storage")},
+                                                           {cbbAccounting, QStringLiteral("Accounting")}};
+    for (const auto &[box, key] : remembered)
+        connect(box, &QComboBox::editTextChanged, this,
+                [key](const QString &text) { IniWriteString(kMain, key, text); });
+    connect(cbbCustomerName, &QComboBox::editTextChanged, this, &TDeliveryEditorTab::cbbCustomerNameChange);
+    connect(chkUpdateCurTime, &QCheckBox::clicked, this,
+            [](bool checked) { IniWriteBool(kMain, QStringLiteral("UpdateCurTime"), checked); });
+    connect(edtDeliveryNO, &QLineEdit::textChanged, lblDeliveryNO, &QLabel::setText);
+    connect(edtTotalMoney, &QLineEdit::textChanged, this, &TDeliveryEditorTab::edtTotalMoneyChange);
+    connect(edtCreateRealName, &QLineEdit::textChanged, this, &TDeliveryEditorTab::edtTotalMoneyChange);
+
+    connect(btnOnlyAdd, &QPushButton::clicked, this, &TDeliveryEditorTab::btnOnlyAddClick);
+    connect(btnAddAndPrint, &QPushButton::clicked, this, &TDeliveryEditorTab::btnAddAndPrintClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TDeliveryEditorTab::btnEditClick);
+    connect(btnClean, &QPushButton::clicked, this, &TDeliveryEditorTab::btnCleanClick);
+
+    connect(grid, &TLineGrid::cellTextEdited, this, &TDeliveryEditorTab::cellEdited);
+    connect(grid, &TLineGrid::cellClicked, this, &TDeliveryEditorTab::sgAddClickCell);
+    connect(grid, &TLineGrid::dropDownKeyPressed, this, [this](int key) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            takeProduct();
+    });
+    connect(sgSelectProduct, &QTableWidget::cellClicked, this, &TDeliveryEditorTab::sgSelectProductClick);
+
+    pmAdd = new QMenu(this);
+    pmAdd->setObjectName(QStringLiteral("pmAdd"));
+    QAction *clean = pmAdd->addAction(QStringLiteral("清空选中行数据(&D)"));
+    clean->setObjectName(QStringLiteral("mnCleanSGInput"));
+    connect(clean, &QAction::triggered, this, &TDeliveryEditorTab::mnCleanSGInputClick);
+    QAction *cleanAll = pmAdd->addAction(QStringLiteral("清空所有行数据(&C)"));
+    cleanAll->setObjectName(QStringLiteral("mnCleanSGAllInput"));
+    connect(cleanAll, &QAction::triggered, this, &TDeliveryEditorTab::mnCleanSGAllInputClick);
+    sgAdd->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(sgAdd, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { pmAdd->popup(sgAdd->viewport()->mapToGlobal(pos)); });
+
+    for (QComboBox *box : {cbbCustomerName, cbbRemarkMain, cbbDirector, cbbStorage, cbbAccounting})
+        box->view()->installEventFilter(this);
+}
+
+void TDeliveryEditorTab::InitGrids()
+{
+    setHeaders(sgAdd,
+               {QStringLiteral("序号"), QStringLiteral("名称及规格"), QStringLiteral("单位"),
+                QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"),
+                QStringLiteral("明细备注")},
+               {50, 300, 100, 100, 100, 120, 150});
+    const Qt::Alignment alignments[TLineGrid::ColumnCount] = {
+        Qt::AlignCenter, Qt::AlignLeft | Qt::AlignVCenter,  Qt::AlignCenter,
+        Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
+        Qt::AlignCenter};
+    for (int row = 0; row < TLineGrid::LineCount; ++row) {
+        for (int column = 0; column < TLineGrid::ColumnCount; ++column) {
+            auto *item = new QTableWidgetItem(column == 0 ? QString::number(row + 1) : QString());
+            item->setTextAlignment(alignments[column]);
+            if (column == TLineGrid::ColNo || column == TLineGrid::ColSubTotal)
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            sgAdd->setItem(row, column, item);
+        }
+    }
+    sgAdd->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed |
+                           QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+    sgAdd->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgAdd->horizontalHeader()->setStretchLastSection(true);
+    sgAdd->viewport()->setMouseTracking(true);
+    sgAdd->viewport()->installEventFilter(this);
+
+    setHeaders(sgSelectProduct,
+               {QStringLiteral("序号"), QStringLiteral("助记码"), QStringLiteral("名称及规格"),
+                QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("明细备注")},
+               {50, 100, 300, 70, 100, 100});
+    sgSelectProduct->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgSelectProduct->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgSelectProduct->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgSelectProduct->setToolTip(QStringLiteral("按ESC: 关闭"));
+    sgSelectProduct->setFocusPolicy(Qt::NoFocus);
+    sgSelectProduct->setFixedWidth(50 + 100 + 300 + 70 + 100 + 100 + 4);
+    sgSelectProduct->hide();
+}
+
+void TDeliveryEditorTab::FormShow()
+{
+    setNumber(GetDeliveryNO());
+    edtCreateRealName->setText(CurrentUser().RealName);
+    const QDateTime now = Clock::now();
+    edtDeliveryDate->setDate(now.date());
+    stmpckrDeliveryTime->setTime(now.time());
+    chkUpdateCurTime->setChecked(IniReadBool(kMain, QStringLiteral("UpdateCurTime"), true));
+    BindNameCombo(QStringLiteral("tb_Remark"), cbbRemarkMain);
+    const QList<std::tuple<QString, QComboBox *, QString>> names = {
+        {QStringLiteral("tb_Director"), cbbDirector, QStringLiteral("Director")},
+        {QStringLiteral("tb_Storage"), cbbStorage, QStringLiteral("Storage")},
+        {QStringLiteral("tb_Accounting"), cbbAccounting, QStringLiteral("Accounting")}};
+    for (const auto &[table, box, key] : names) {
+        BindNameCombo(table, box);
+        const QString remembered = IniReadString(kMain, key, QString());
+        const QSignalBlocker blocker(box);
+        box->setEditText(remembered);
+    }
+    BindCustomerCombo();
+}
+
+void TDeliveryEditorTab::BindCustomerCombo()
+{
+    const QSignalBlocker blocker(cbbCustomerName);
+    cbbCustomerName->clear();
+    cbbCustomerName->addItems(AllCustomerNames());
+    cbbCustomerName->setCurrentIndex(-1);
+    cbbCustomerName->setEditText(QString());
+}
+
+void TDeliveryEditorTab::BindNameCombo(const QString &table, QComboBox *box)
+{
+    // A refresh gives fresh items and an empty box; the remembered setting stays.
+    const QSignalBlocker blocker(box);
+    box->clear();
+    box->addItems(NewestNames(table));
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
+}
+
+void TDeliveryEditorTab::cbbCustomerNameChange(const QString &text)
+{
+    if (m_settingCustomer)
+        return;
+    const auto customer = FindCustomerByCodeOrName(text);
+    if (!customer)
+        return;
+    m_settingCustomer = true;
+    if (cbbCustomerName->currentText() != customer->CustomerName)
+        cbbCustomerName->setEditText(customer->CustomerName);
+    edtCustomerRealName->setText(customer->CustomerRealName);
+    edtCustomerPhone->setText(customer->CustomerPhone);
+    edtCustomerAddress->setText(customer->CustomerAddress);
+    m_settingCustomer = false;
+}
+
+void TDeliveryEditorTab::edtTotalMoneyChange()
+{
+    edtTotalMoneyBig->setText(MoneyToChinese(edtTotalMoney->text().toDouble()));
+}
+
+void TDeliveryEditorTab::setNumber(const QString &number)
+{
+    edtDeliveryNO->setText(number);
+}
+
+void TDeliveryEditorTab::edtDeliveryNOClick()
+{
+    setNumber(GetDeliveryNO());
+}
+
+QString TDeliveryEditorTab::cell(int row, int column) const
+{
+    const QTableWidgetItem *item = sgAdd->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void TDeliveryEditorTab::setCell(int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *item = sgAdd->item(row, column))
+        item->setText(text);
+}
+
+void TDeliveryEditorTab::cellEdited(int row, int column, const QString &text)
+{
+    if (row != sgAdd->currentRow())
+        return;
+    if (column == TLineGrid::ColProduct)
+        showPicker(text, false);
+    else if (column == TLineGrid::ColNum || column == TLineGrid::ColPrice)
+        RecalcAmounts();
+}
+
+void TDeliveryEditorTab::RecalcAmounts()
+{
+    const int row = sgAdd->currentRow();
+    const int column = sgAdd->currentColumn();
+    if (row >= 0 && (column == TLineGrid::ColNum || column == TLineGrid::ColPrice)) {
+        const QString q = cell(row, TLineGrid::ColNum).trimmed();
+        const QString p = cell(row, TLineGrid::ColPrice).trimmed();
+        if (p == QStringLiteral("-"))
+            return;
+        // A lone "." or "-" is a number still being typed: the amount waits for it.
+        const bool typing = q == QStringLiteral(".") || q == QStringLiteral("-") ||
+                            p == QStringLiteral(".") || p == QStringLiteral("-.");
+        if (!typing)
+            if (const auto amount = LineAmountText(q, p))
+                setCell(row, TLineGrid::ColSubTotal, *amount);
+    }
+    QStringList amounts;
+    for (int r = 0; r < TLineGrid::LineCount; ++r)
+        amounts << cell(r, TLineGrid::ColSubTotal);
+    edtTotalMoney->setText(TotalAmountText(amounts));
+}
+
+void TDeliveryEditorTab::sgAddClickCell(int row, int column)
+{
+    if (row < 0)
+        return;
+    if (column == TLineGrid::ColProduct)
+        showPicker(cell(row, column), true);
+    else
+        sgSelectProduct->hide();
+}
+
+void TDeliveryEditorTab::showPicker(const QString &search, bool atPointer)
+{
+    bool ok = false;
+    const QList<TProductHit> hits = SearchProducts(search, &ok);
+    if (!ok)
+        return; // the grid keeps its previous rows
+    sgSelectProduct->setRowCount(static_cast<int>(hits.size()));
+    for (int i = 0; i < hits.size(); ++i) {
+        const TProductHit &hit = hits[i];
+        const QStringList cells = {
+            QString::number(i + 1), hit.Code, hit.Name, hit.Unit, hit.Price, hit.Remark};
+        const Qt::Alignment alignments[] = {
+            Qt::AlignCenter, Qt::AlignLeft | Qt::AlignVCenter,  Qt::AlignLeft | Qt::AlignVCenter,
+            Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            item->setTextAlignment(alignments[c]);
+            sgSelectProduct->setItem(i, c, item);
+        }
+    }
+    if (!hits.isEmpty())
+        sgSelectProduct->setCurrentCell(0, 0);
+    sgSelectProduct->setFixedHeight(10 * kRowHeight + sgSelectProduct->horizontalHeader()->height());
+    if (atPointer || m_pickerPos.isNull()) {
+        const int y = atPointer ? FMouseY : sgAdd->rowViewportPosition(sgAdd->currentRow()) + 2 * kRowHeight;
+        m_pickerPos = QPoint(sgAdd->x(), sgAdd->y() + y);
+    }
+    sgSelectProduct->move(m_pickerPos);
+    sgSelectProduct->show();
+    sgSelectProduct->raise();
+}
+
+void TDeliveryEditorTab::sgSelectProductClick()
+{
+    takeProduct();
+}
+
+void TDeliveryEditorTab::takeProduct()
+{
+    const int pick = sgSelectProduct->currentRow();
+    if (sgSelectProduct->rowCount() == 0 || pick < 0)
+        return;
+    auto text = [this, pick](int c) {
+        const QTableWidgetItem *item = sgSelectProduct->item(pick, c);
+        return item ? item->text() : QString();
+    };
+    const QString name = text(2).trimmed();
+    if (name.isEmpty() || name == QStringLiteral("名称及规格"))
+        return;
+    const int row = sgAdd->currentRow() < 0 ? 0 : sgAdd->currentRow();
+    static_cast<TLineGrid *>(sgAdd)->finishEditing();
+    setCell(row, TLineGrid::ColProduct, name);
+    setCell(row, TLineGrid::ColUnit, text(3).trimmed());
+    setCell(row, TLineGrid::ColNum, QStringLiteral("1"));
+    setCell(row, TLineGrid::ColPrice, text(4));
+    setCell(row, TLineGrid::ColSubTotal, text(4));
+    setCell(row, TLineGrid::ColRemark, text(5));
+    sgSelectProduct->hide();
+    RecalcAmounts();
+}
+
+void TDeliveryEditorTab::mnCleanSGInputClick()
+{
+    const int row = sgAdd->currentRow();
+    if (row < 0)
+        return;
+    static_cast<TLineGrid *>(sgAdd)->finishEditing();
+    for (int c = TLineGrid::ColProduct; c < TLineGrid::ColumnCount; ++c)
+        setCell(row, c, QString());
+    RecalcAmounts();
+}
+
+void TDeliveryEditorTab::mnCleanSGAllInputClick()
+{
+    static_cast<TLineGrid *>(sgAdd)->finishEditing();
+    for (int r = 0; r < TLineGrid::LineCount; ++r)
+        for (int c = TLineGrid::ColProduct; c < TLineGrid::ColumnCount; ++c)
+            setCell(r, c, QString());
+    RecalcAmounts();
+}
+
+void TDeliveryEditorTab::tmrUpdateCurTimeTimer()
+{
+    if (!chkUpdateCurTime->isChecked())
+        return;
+    const QDateTime now = Clock::now();
+    edtDeliveryDate->setDate(now.date());
+    stmpckrDeliveryTime->setTime(now.time());
+}
+
+void TDeliveryEditorTab::CleanDelivery()
+{
+    static_cast<TLineGrid *>(sgAdd)->finishEditing();
+    {
+        const QSignalBlocker blocker(cbbCustomerName);
+        cbbCustomerName->setCurrentIndex(-1);
+        cbbCustomerName->setEditText(QString());
+    }
+    edtCustomerAddress->clear();
+    edtCustomerRealName->clear();
+    edtCustomerPhone->clear();
+    edtTotalMoney->setText(QStringLiteral("0.00"));
+    edtTotalMoneyChange();
+    lblDeliveryNO->setText(edtDeliveryNO->text());
+    SetComboBoxItemIndex(cbbRemarkMain, QString());
+    for (int r = 0; r < TLineGrid::LineCount; ++r)
+        for (int c = TLineGrid::ColProduct; c < TLineGrid::ColumnCount; ++c)
+            setCell(r, c, QString());
+    sgAdd->setCurrentCell(0, TLineGrid::ColProduct, QItemSelectionModel::NoUpdate);
+}
+
+QList<TEditorRow> TDeliveryEditorTab::editorRows() const
+{
+    QList<TEditorRow> rows;
+    for (int r = 0; r < TLineGrid::LineCount; ++r)
+        rows.append({cell(r, 1), cell(r, 2), cell(r, 3), cell(r, 4), cell(r, 5), cell(r, 6)});
+    return rows;
+}
+
+bool TDeliveryEditorTab::GatherDelivery(TDeliveryNote &note, QString *error) const
+{
+    TDeliveryNote n;
+    n.DeliveryNO = lblDeliveryNO->text();
+    n.DeliveryDate = QDateTime(edtDeliveryDate->date(), stmpckrDeliveryTime->time());
+    n.CustomerName = cbbCustomerName->currentText();
+    n.CustomerRealName = edtCustomerRealName->text();
+    n.CustomerPhone = edtCustomerPhone->text();
+    n.CustomerAddress = edtCustomerAddress->text();
+    n.TotalMoney = CentsFromText(edtTotalMoney->text()).value_or(0);
+    n.TotalMoneyBig = edtTotalMoneyBig->text();
+    n.Remark = cbbRemarkMain->currentText();
+    n.CreateRealName = edtCreateRealName->text();
+    n.Director = cbbDirector->currentText();
+    n.Storage = cbbStorage->currentText();
+    n.Accounting = cbbAccounting->currentText();
+    if (!LinesFromEditorRows(editorRows(), n.Lines, error))
+        return false;
+    note = n;
+    return true;
+}
+
+QString TDeliveryEditorTab::addNote()
+{
+    static_cast<TLineGrid *>(sgAdd)->finishEditing();
+    TDeliveryNote note;
+    QString error;
+    if (!GatherDelivery(note, &error)) {
+        MsgError(error);
+        return QString();
+    }
+    note.DeliveryNO = FreeDeliveryNO(note.DeliveryNO);
+    if (note.DeliveryNO != lblDeliveryNO->text())
+        setNumber(note.DeliveryNO);
+    if (!AddDeliveryNote(note))
+        return QString(); // the store has said why; the editor keeps the note
+    Q_EMIT notesChanged();
+    Q_EMIT noteAdded(note.DeliveryNO);
+    IncDeliveryNOBeginNum();
+    setNumber(GetDeliveryNO());
+    CleanDelivery();
+    return note.DeliveryNO;
+}
+
+void TDeliveryEditorTab::btnOnlyAddClick()
+{
+    addNote();
+}
+
+void TDeliveryEditorTab::btnAddAndPrintClick()
+{
+    const QString added = addNote();
+    if (!added.isEmpty())
+        Q_EMIT printRequested(added);
+}
+
+void TDeliveryEditorTab::btnEditClick()
+{
+    static_cast<TLineGrid *>(sgAdd)->finishEditing();
+    TDeliveryNote note;
+    QString error;
+    if (!GatherDelivery(note, &error)) {
+        MsgError(error);
+        return;
+    }
+    if (!ReplaceDeliveryNote(lblDeliveryNO->text(), note))
+        return;
+    Q_EMIT notesChanged();
+    setNumber(GetDeliveryNO());
+    btnEdit->setEnabled(false);
+    CleanDelivery();
+}
+
+bool TDeliveryEditorTab::OpenForChange(const QString &deliveryNO)
+{
+    if (!CurrentUserIsAdministrator()) {
+        MsgHint(QStringLiteral("只有管理员才能修改送货单！"));
+        return false;
+    }
+    const auto note = LoadDeliveryNote(deliveryNO);
+    if (!note) {
+        MsgHint(QStringLiteral("送货单 ") + deliveryNO + QStringLiteral(" 已不存在，请刷新列表。"));
+        return false;
+    }
+    btnEdit->setEnabled(true);
+    CleanDelivery();
+    setNumber(note->DeliveryNO);
+    lblDeliveryNO->setText(note->DeliveryNO);
+    edtDeliveryDate->setDate(note->DeliveryDate.date());
+    stmpckrDeliveryTime->setTime(note->DeliveryDate.time());
+    m_settingCustomer = true;
+    cbbCustomerName->setEditText(note->CustomerName);
+    m_settingCustomer = false;
+    edtCustomerRealName->setText(note->CustomerRealName);
+    edtCustomerPhone->setText(note->CustomerPhone);
+    edtCustomerAddress->setText(note->CustomerAddress);
+    edtTotalMoney->setText(MoneyText(note->TotalMoney));
+    SetComboBoxItemIndex(cbbRemarkMain, note->Remark);
+    for (int i = 0; i < note->Lines.size() && i < TLineGrid::LineCount; ++i) {
+        const TDeliveryLine &line = note->Lines[i];
+        setCell(i, TLineGrid::ColProduct, line.Product);
+        setCell(i, TLineGrid::ColUnit, line.ProUnit);
+        setCell(i, TLineGrid::ColNum, QuantityText(line.Num));
+        setCell(i, TLineGrid::ColPrice, MoneyText(line.Price));
+        setCell(i, TLineGrid::ColSubTotal, MoneyText(line.SubTotal));
+        setCell(i, TLineGrid::ColRemark, line.Remark);
+    }
+    return true;
+}
+
+bool TDeliveryEditorTab::isEditorKeyTarget(QObject *watched) const
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    return widget && isVisible() && (widget == this || isAncestorOf(widget));
+}
+
+// A combo box of this tab whose drop-down list holds the key.
+static bool isOpenDropDownOf(const QWidget *tab, QObject *watched)
+{
+    for (QObject *o = watched; o; o = o->parent())
+        if (auto *box = qobject_cast<QComboBox *>(o))
+            return tab->isAncestorOf(box) && box->view()->isVisible();
+    return false;
+}
+
+bool TDeliveryEditorTab::handleKey(QObject *watched, int key)
+{
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (key == Qt::Key_Escape) {
+        sgSelectProduct->hide();
+        return false;
+    }
+    if (!enter)
+        return false;
+    if (isOpenDropDownOf(this, watched)) {
+        // The list closes itself; the picker's row goes into the line as well.
+        if (sgSelectProduct->rowCount() > 0)
+            takeProduct();
+        return false;
+    }
+    if (!isEditorKeyTarget(watched))
+        return false;
+    auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+    if (button && button != btnAddAndPrint)
+        return false;
+    btnAddAndPrint->click();
+    return true;
+}
+
+bool TDeliveryEditorTab::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (isVisible() && handleKey(watched, static_cast<QKeyEvent *>(event)->key()))
+            return true;
+        break;
+    case QEvent::MouseMove:
+        if (watched == sgAdd->viewport())
+            FMouseY = static_cast<QMouseEvent *>(event)->position().toPoint().y() + 20;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == edtDeliveryNO && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            edtDeliveryNOClick();
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == edtDeliveryNO) {
+            Q_EMIT numberWindowRequested();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

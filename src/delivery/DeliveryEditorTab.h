@@ -1,0 +1,106 @@
+#pragma once
+
+#include "delivery/DeliveryNote.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+class QTimeEdit;
+class QTimer;
+class QToolButton;
+
+// The editor tab of the main window: the note being written, its lines with the
+// product picker, and the buttons that store it.
+class TDeliveryEditorTab : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TDeliveryEditorTab(QWidget *parent = nullptr);
+
+    // The editor's start-up when the main window is first shown.
+    void FormShow();
+
+    // Loads a stored note for change (administrators only).
+    bool OpenForChange(const QString &deliveryNO);
+
+    void CleanDelivery();
+    // The note as the editor holds it; false (with *error) when a line is not a number.
+    bool GatherDelivery(TDeliveryNote &note, QString *error) const;
+    void RecalcAmounts();
+
+    QTableWidget *sgAdd = nullptr;
+    QTableWidget *sgSelectProduct = nullptr;
+    QLineEdit *edtDeliveryNO = nullptr;
+    QLabel *lblDeliveryNO = nullptr;
+    QLineEdit *edtTotalMoney = nullptr;
+    QLineEdit *edtTotalMoneyBig = nullptr;
+    QComboBox *cbbCustomerName = nullptr;
+    QPushButton *btnOnlyAdd = nullptr;
+    QPushButton *btnAddAndPrint = nullptr;
+    QPushButton *btnEdit = nullptr;
+    QPushButton *btnClean = nullptr;
+
+Q_SIGNALS:
+    void notesChanged();                      // the list must be filled again
+    void noteAdded(const QString &deliveryNO); // after "新增" and "新增并打印"
+    void printRequested(const QString &deliveryNO);
+    void numberWindowRequested();
+
+public Q_SLOTS:
+    void btnOnlyAddClick();
+    void btnAddAndPrintClick();
+    void btnEditClick();
+    void btnCleanClick() { CleanDelivery(); }
+    void edtDeliveryNOClick();
+    void edtTotalMoneyChange();
+    void sgSelectProductClick();
+    void mnCleanSGInputClick();
+    void mnCleanSGAllInputClick();
+    void tmrUpdateCurTimeTimer();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Stores the editor's note as a new one; its number, or empty when nothing was stored.
+    QString addNote();
+    void buildControls();
+    void InitGrids();
+    void BindCustomerCombo();
+    void BindNameCombo(const QString &table, QComboBox *box);
+    void cbbCustomerNameChange(const QString &text);
+    void cellEdited(int row, int column, const QString &text);
+    void sgAddClickCell(int row, int column);
+    void showPicker(const QString &search, bool atPointer);
+    void takeProduct();
+    bool handleKey(QObject *watched, int key);
+    void setNumber(const QString &number);
+    QList<TEditorRow> editorRows() const;
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+    bool isEditorKeyTarget(QObject *watched) const;
+
+    QLineEdit *edtCustomerRealName = nullptr;
+    QLineEdit *edtCustomerPhone = nullptr;
+    QLineEdit *edtCustomerAddress = nullptr;
+    QDateEdit *edtDeliveryDate = nullptr;
+    QTimeEdit *stmpckrDeliveryTime = nullptr;
+    QCheckBox *chkUpdateCurTime = nullptr;
+    QComboBox *cbbRemarkMain = nullptr;
+    QLineEdit *edtCreateRealName = nullptr;
+    QComboBox *cbbDirector = nullptr;
+    QComboBox *cbbStorage = nullptr;
+    QComboBox *cbbAccounting = nullptr;
+    QMenu *pmAdd = nullptr;
+    QTimer *tmrUpdateCurTime = nullptr;
+    int FMouseY = 0;
+    QPoint m_pickerPos;
+    bool m_settingCustomer = false;
+};

@@ -1,0 +1,199 @@
+#include "delivery/DeliveryStore.h"
+
+#include "basedata/CustomerStore.h"
+#include "config/Clock.h"
+#include "config/IniHelper.h"
+#include "delivery/DeliveryNumber.h"
+#include "store/ADOHelper.h"
+
+namespace {
+
+const QString kMain = QStringLiteral("Main");
+
+bool insertHeader(const TDeliveryNote &n)
+{
+    return InsertSql(QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, "
+                                    "CustomerRealName, CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, "
+                                    "Remark, CreateRealName, Director, Storage, Accounting) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {n.DeliveryNO, StoredDateText(n.DeliveryDate), n.CustomerName, n.CustomerRealName,
+                      n.CustomerPhone, n.CustomerAddress, CentsToDouble(n.TotalMoney), n.TotalMoneyBig, n.Remark,
+                      n.CreateRealName, n.Director, n.Storage, n.Accounting});
+}
+
+bool insertLines(const TDeliveryNote &n)
+{
+    int index = 0;
+    for (const TDeliveryLine &line : n.Lines) {
+        const QStringList digits = MoneyDigitColumns(MoneyText(line.SubTotal)); // Money1 first
+        QVariantList values = {++index,
+                               n.DeliveryNO,
+                               line.Product,
+                               line.ProUnit,
+                               CentsToDouble(line.Price),
+                               CentsToDouble(line.Num),
+                               CentsToDouble(line.SubTotal),
+                               line.Remark};
+        for (qsizetype i = digits.size() - 1; i >= 0; --i)
+            values.append(digits[i]);
+        if (!InsertSql(QStringLiteral("INSERT INTO tb_DeliveryDetail ([index], DeliveryNO, Product, ProUnit, Price, "
+                                      "Num, SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, "
+                                      "Money3, Money2, Money1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       values))
+            return false;
+    }
+    return true;
+}
+
+bool deleteRows(const QString &deliveryNO)
+{
+    const bool header = DeleteSql(QStringLiteral("DELETE FROM tb_DeliveryMain WHERE DeliveryNO = ?"), {deliveryNO});
+    // A note may have no lines: deleting none of them is no failure.
+    ExecSql(QStringLiteral("DELETE FROM tb_DeliveryDetail WHERE DeliveryNO = ?"), {deliveryNO});
+    return header;
+}
+
+QString filterWhere(TDeliveryFilter filter, QVariantList &params)
+{
+    const auto [from, to] = FilterRange(filter);
+    if (from.isEmpty())
+        return QString();
+    params = {from, to};
+    return QStringLiteral(" WHERE DeliveryDate BETWEEN ? AND ?");
+}
+
+} // namespace
+
+bool DeliveryNOExists(const QString &deliveryNO)
+{
+    return Exists(QStringLiteral("tb_DeliveryMain"), QStringLiteral("DeliveryNO"), deliveryNO, true);
+}
+
+QString FreeDeliveryNO(const QString &shown)
+{
+    if (!DeliveryNOExists(shown))
+        return shown;
+    const QString custom = IniReadString(kMain, QStringLiteral("DeliveryNOPreCustom"), QString());
+    const bool date = ParseDeliveryNOPreDate(IniReadString(kMain, QStringLiteral("DeliveryNOPreDate"), QString()));
+    const QString stored = IniReadString(kMain, QStringLiteral("DeliveryNOBeginNum"), QString());
+    QString begin = stored;
+    QString number = ComposeDeliveryNO(custom, date, begin);
+    // The unique index is the last word; this only spares the user a failed save.
+    for (int tries = 0; DeliveryNOExists(number) && tries < 1000000; ++tries) {
+        begin = NextBeginNum(begin);
+        number = ComposeDeliveryNO(custom, date, begin);
+    }
+    if (begin != stored)
+        IniWriteString(kMain, QStringLiteral("DeliveryNOBeginNum"), begin);
+    return number;
+}
+
+bool AddDeliveryNote(const TDeliveryNote &note)
+{
+    TTransaction transaction;
+    if (!transaction.isOpen() || !insertHeader(note) || !insertLines(note))
+        return false;
+    if (!CustomerExists(note.CustomerName) &&
+        !InsertCustomer({0, QString(), note.CustomerName, note.CustomerRealName, note.CustomerPhone,
+                         note.CustomerAddress}))
+        return false;
+    return transaction.commit();
+}
+
+bool ReplaceDeliveryNote(const QString &deliveryNO, const TDeliveryNote &note)
+{
+    TTransaction transaction;
+    if (!transaction.isOpen())
+        return false;
+    deleteRows(deliveryNO);
+    TDeliveryNote changed = note;
+    changed.DeliveryNO = deliveryNO;
+    if (!insertHeader(changed) || !insertLines(changed))
+        return false;
+    return transaction.commit();
+}
+
+std::optional<TDeliveryNote> LoadDeliveryNote(const QString &deliveryNO)
+{
+    QSqlQuery header = GetQuery(
+        QStringLiteral("SELECT DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, CustomerPhone, "
+                       "CustomerAddress, TotalMoney, TotalMoneyBig, Remark, CreateRealName, Director, Storage, "
+                       "Accounting FROM tb_DeliveryMain WHERE DeliveryNO = ?"),
+        {deliveryNO});
+    if (!header.isActive() || !header.next())
+        return std::nullopt;
+    TDeliveryNote n;
+    n.DeliveryNO = header.value(0).toString();
+    n.DeliveryDate = DateFromStoredText(header.value(1).toString());
+    n.CustomerName = header.value(2).toString();
+    n.CustomerRealName = header.value(3).toString();
+    n.CustomerPhone = header.value(4).toString();
+    n.CustomerAddress = header.value(5).toString();
+    n.TotalMoney = CentsFromDouble(header.value(6).toDouble());
+    n.TotalMoneyBig = header.value(7).toString();
+    n.Remark = header.value(8).toString();
+    n.CreateRealName = header.value(9).toString();
+    n.Director = header.value(10).toString();
+    n.Storage = header.value(11).toString();
+    n.Accounting = header.value(12).toString();
+
+    QSqlQuery lines = GetQuery(QStringLiteral("SELECT Product, ProUnit, Num, Price, SubTotal, Remark FROM "
+                                              "tb_DeliveryDetail WHERE DeliveryNO = ? ORDER BY ID"),
+                               {n.DeliveryNO});
+    if (!lines.isActive())
+        return std::nullopt;
+    while (lines.next())
+        n.Lines.append({lines.value(0).toString(), lines.value(1).toString(),
+                        CentsFromDouble(lines.value(2).toDouble()), CentsFromDouble(lines.value(3).toDouble()),
+                        CentsFromDouble(lines.value(4).toDouble()), lines.value(5).toString()});
+    return n;
+}
+
+bool DeleteDelivery(const QString &deliveryNO)
+{
+    TTransaction transaction;
+    return transaction.isOpen() && deleteRows(deliveryNO) && transaction.commit();
+}
+
+bool DeleteDeliveries(const QStringList &deliveryNOs)
+{
+    TTransaction transaction;
+    if (!transaction.isOpen())
+        return false;
+    for (const QString &no : deliveryNOs)
+        if (!deleteRows(no))
+            return false;
+    return transaction.commit();
+}
+
+QPair<QString, QString> FilterRange(TDeliveryFilter filter)
+{
+    const QDate today = Clock::today();
+    QDate first, last;
+    if (filter == TDeliveryFilter::Today) {
+        first = last = today;
+    } else if (filter == TDeliveryFilter::ThisMonth) {
+        first = QDate(today.year(), today.month(), 1);
+        last = first.addMonths(1).addDays(-1);
+    } else {
+        return {};
+    }
+    return {first.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"),
+            last.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
+}
+
+QStringList ListedDeliveryNOs(TDeliveryFilter filter)
+{
+    QVariantList params;
+    const QString where = filterWhere(filter, params);
+    return GetFirstColumn(QStringLiteral("SELECT DeliveryNO FROM tb_DeliveryMain") + where +
+                              QStringLiteral(" ORDER BY ID DESC"),
+                          params);
+}
+
+int CountDeliveries(TDeliveryFilter filter)
+{
+    QVariantList params;
+    const QString where = filterWhere(filter, params);
+    return GetFirstValue(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain") + where, params).toInt();
+}

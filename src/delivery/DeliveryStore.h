@@ -1,0 +1,41 @@
+#pragma once
+
+#include "delivery/DeliveryNote.h"
+
+#include <QStringList>
+#include <optional>
+
+// Storing delivery notes. A note — its header, its lines and a customer not yet
+// known — is written in one transaction: it is stored whole or not at all.
+
+bool DeliveryNOExists(const QString &deliveryNO);
+
+// The number a new note is stored under: the shown number when it is free;
+// otherwise the composed number, with the running number advanced past every
+// number already taken (the advanced running number is written back).
+QString FreeDeliveryNO(const QString &shown);
+
+// Adds the note and, when no customer of its name exists, that customer.
+// False (with nothing written) when any statement fails or the number is taken.
+bool AddDeliveryNote(const TDeliveryNote &note);
+
+// Replaces the stored note of that number by the given one (same number, new
+// position at the top of the list); no customer is added. On failure the old
+// note stays as it was.
+bool ReplaceDeliveryNote(const QString &deliveryNO, const TDeliveryNote &note);
+
+std::optional<TDeliveryNote> LoadDeliveryNote(const QString &deliveryNO);
+
+bool DeleteDelivery(const QString &deliveryNO);
+bool DeleteDeliveries(const QStringList &deliveryNOs); // all or none
+
+// The list's filters: 0 every note, 1 today's, 2 this month's.
+enum class TDeliveryFilter { All = 0, Today = 1, ThisMonth = 2 };
+
+// The range of DeliveryDate the filter keeps (both ends included), as stored text;
+// empty texts for All.
+QPair<QString, QString> FilterRange(TDeliveryFilter filter);
+
+// The numbers of the notes the filter lists, newest first.
+QStringList ListedDeliveryNOs(TDeliveryFilter filter);
+int CountDeliveries(TDeliveryFilter filter);

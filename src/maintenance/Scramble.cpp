@@ -1,0 +1,138 @@
+#include "maintenance/Scramble.h"
+
+#include "config/IniHelper.h"
+#include "store/ADOHelper.h"
+#include "store/Messages.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace {
+
+const QString kErrorClass = QStringLiteral("TScrambleError");
+
+void report(const QString &operation, const QString &message)
+{
+    MsgPlain(DbErrorReport(operation, kErrorClass, message));
+}
+
+// Every key character must fit in a byte, or a scrambled value could outgrow its
+// two hex digits.
+bool usableKey(const QString &key)
+{
+    if (key.isEmpty())
+        return false;
+    for (QChar c : key)
+        if (c.unicode() > 255)
+            return false;
+    return true;
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+// The byte written by the two characters at index i, or -1.
+int hexPair(const QString &text, qsizetype i)
+{
+    const int high = hexDigit(text[i]);
+    const int low = hexDigit(text[i + 1]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+QString hex2(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+QString EncryptString(const QString &plain, const QString &key)
+{
+    return EncryptString(plain, key, static_cast<int>(QRandomGenerator::global()->bounded(256)));
+}
+
+QString EncryptString(const QString &plain, const QString &key, int offset)
+{
+    if (!usableKey(key)) {
+        report(QStringLiteral("EncryptString"), QStringLiteral("密钥为空或含有无效字符"));
+        return QString();
+    }
+    if (offset < 0 || offset > 255) {
+        report(QStringLiteral("EncryptString"),
+               QStringLiteral("偏移量超出 0 到 255：") + QString::number(offset));
+        return QString();
+    }
+    QString result = hex2(offset);
+    result.reserve(2 + 2 * plain.size());
+    int previous = offset;
+    qsizetype keyPos = 0;
+    for (QChar c : plain) {
+        int value = (c.unicode() + previous) % 255;
+        keyPos = keyPos < key.size() ? keyPos + 1 : 1;
+        value ^= key[keyPos - 1].unicode();
+        result += hex2(value);
+        previous = value;
+    }
+    return result;
+}
+
+QString DecryptString(const QString &scrambled, const QString &key, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    const auto fail = [&](const QString &message) {
+        report(QStringLiteral("DecryptString"), message);
+        return QString();
+    };
+    // Nothing stored yet, or a saved empty password.
+    if (scrambled.isEmpty() || (scrambled.size() == 2 && hexPair(scrambled, 0) >= 0)) {
+        if (ok)
+            *ok = true;
+        return QString();
+    }
+    if (!usableKey(key))
+        return fail(QStringLiteral("密钥为空或含有无效字符"));
+    if (scrambled.size() < 4 || scrambled.size() % 2 != 0)
+        return fail(QStringLiteral("密文长度无效：") + QString::number(scrambled.size()));
+
+    int previous = hexPair(scrambled, 0);
+    if (previous < 0)
+        return fail(QStringLiteral("密文不是十六进制数字：") + scrambled.left(2));
+    QString result;
+    result.reserve(scrambled.size() / 2 - 1);
+    qsizetype keyPos = 0;
+    for (qsizetype i = 2; i < scrambled.size(); i += 2) {
+        const int value = hexPair(scrambled, i);
+        if (value < 0)
+            return fail(QStringLiteral("密文不是十六进制数字：") + scrambled.mid(i, 2));
+        keyPos = keyPos < key.size() ? keyPos + 1 : 1;
+        int code = value ^ key[keyPos - 1].unicode();
+        code = code <= previous ? code + 255 - previous : code - previous;
+        result += QChar(static_cast<char16_t>(code));
+        previous = value;
+    }
+    if (ok)
+        *ok = true;
+    return result;
+}
+
+QString ScrambleKey()
+{
+    const QString builtIn = QStringLiteral("Tavrin2017Key");
+    const QString key = IniReadString(QStringLiteral("SqlServer"), QStringLiteral("ScrambleKey"), builtIn);
+    return key.isEmpty() ? builtIn : key;
+}
+
+bool RestrictToOwner(const QString &path)
+{
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}

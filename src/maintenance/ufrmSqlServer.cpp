@@ -1,0 +1,143 @@
+#include "maintenance/ufrmSqlServer.h"
+
+#include "config/AppPaths.h"
+#include "config/Clock.h"
+#include "config/IniHelper.h"
+#include "maintenance/Scramble.h"
+#include "store/ADOHelper.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSection = QStringLiteral("SqlServer");
+
+QString timeOfDay()
+{
+    return Clock::now().toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace
+
+TfrmSqlServer::TfrmSqlServer(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmSqlServer"));
+    setWindowTitle(QStringLiteral("远程连接"));
+    setProperty("noTranslate", true);
+    QFont f = font();
+    f.setPixelSize(17);
+    setFont(f);
+
+    auto *form = new QFormLayout;
+    const auto addField = [&](QLabel *&label, const char *labelName, const QString &text, QLineEdit *&edit,
+                              const char *editName) {
+        label = new QLabel(text, this);
+        label->setObjectName(QLatin1String(labelName));
+        edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(editName));
+        label->setBuddy(edit);
+        form->addRow(label, edit);
+    };
+    addField(Label1, "Label1", QStringLiteral("服务器名"), edDataSource, "edDataSource");
+    addField(lbl1, "lbl1", QStringLiteral("服务端口"), edtPort, "edtPort");
+    addField(Label4, "Label4", QStringLiteral("数据库名"), edDatabase, "edDatabase");
+    addField(Label2, "Label2", QStringLiteral("用户名"), edUserID, "edUserID");
+    addField(Label3, "Label3", QStringLiteral("密码"), edPassword, "edPassword");
+    edPassword->setEchoMode(QLineEdit::Password);
+    edPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+
+    lblMsg = new QLabel(this);
+    lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    QPalette red = lblMsg->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    lblMsg->setPalette(red);
+
+    btnTest = new QPushButton(QStringLiteral("测试"), this);
+    btnTest->setObjectName(QStringLiteral("btnTest"));
+    btnTest->setAutoDefault(false);
+    btnSave = new QPushButton(QStringLiteral("保存"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setDefault(true);
+    btnCencel = new QPushButton(QStringLiteral("关闭"), this);
+    btnCencel->setObjectName(QStringLiteral("btnCencel"));
+    btnCencel->setAutoDefault(false);
+
+    for (QWidget *w : findChildren<QWidget *>())
+        w->setProperty("noTranslate", true);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(btnTest);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(btnSave);
+    buttonRow->addWidget(btnCencel);
+    auto *root = new QVBoxLayout(this);
+    root->addLayout(form);
+    root->addWidget(lblMsg);
+    root->addStretch(1);
+    root->addLayout(buttonRow);
+    resize(470, 321);
+
+    connect(btnTest, &QPushButton::clicked, this, &TfrmSqlServer::btnTestClick);
+    connect(btnSave, &QPushButton::clicked, this, &TfrmSqlServer::btnSaveClick);
+    connect(btnCencel, &QPushButton::clicked, this, &TfrmSqlServer::btnCencelClick);
+}
+
+void TfrmSqlServer::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmSqlServer::FormShow()
+{
+    const QString dataSource = IniReadString(kSection, QStringLiteral("DataSource"), QString());
+    const QString port = IniReadString(kSection, QStringLiteral("Port"), QString());
+    const QString database = IniReadString(kSection, QStringLiteral("Database"), QString());
+    const QString userId = IniReadString(kSection, QStringLiteral("UserID"), QString());
+    const QString scrambled = IniReadString(kSection, QStringLiteral("Password"), QString());
+    const QString password = DecryptString(scrambled, ScrambleKey());
+
+    edDataSource->setText(dataSource);
+    edtPort->setText(port);
+    edUserID->setText(userId);
+    edPassword->setText(password);
+    edDatabase->setText(database);
+}
+
+void TfrmSqlServer::btnSaveClick()
+{
+    const QString scrambled = EncryptString(edPassword->text(), ScrambleKey());
+    IniWriteString(kSection, QStringLiteral("DataSource"), edDataSource->text());
+    IniWriteString(kSection, QStringLiteral("Port"), edtPort->text());
+    IniWriteString(kSection, QStringLiteral("Database"), edDatabase->text());
+    IniWriteString(kSection, QStringLiteral("UserID"), edUserID->text());
+    // The settings file is the owner's alone before the password goes in (a
+    // rewrite keeps the permissions), and again after, should it have been created
+    // only now.
+    const QString config = AppPaths::configFile();
+    RestrictToOwner(config);
+    IniWriteString(kSection, QStringLiteral("Password"), scrambled);
+    RestrictToOwner(config);
+    lblMsg->setText(QStringLiteral("保存成功 ") + timeOfDay());
+}
+
+void TfrmSqlServer::btnTestClick()
+{
+    btnTest->setEnabled(false);
+    const bool connected = CanConnect(3);
+    lblMsg->setText((connected ? QStringLiteral("连接成功 ") : QStringLiteral("连接失败 ")) + timeOfDay());
+    btnTest->setEnabled(true);
+}
+
+void TfrmSqlServer::btnCencelClick()
+{
+    close();
+}

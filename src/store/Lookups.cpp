@@ -1,0 +1,55 @@
+#include "store/Lookups.h"
+
+#include "delivery/Money.h"
+#include "store/ADOHelper.h"
+
+namespace {
+
+// Table names come from the program, never from the user; anything else is refused.
+bool isNameList(const QString &table)
+{
+    static const QStringList lists = {QStringLiteral("tb_ProductUnit"), QStringLiteral("tb_Remark"),
+                                      QStringLiteral("tb_Director"), QStringLiteral("tb_Storage"),
+                                      QStringLiteral("tb_Accounting")};
+    return lists.contains(table, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool NameExists(const QString &table, const QString &name)
+{
+    return Exists(table, QStringLiteral("Name"), name, true);
+}
+
+QStringList NewestNames(const QString &table)
+{
+    if (!isNameList(table))
+        return {};
+    return GetFirstColumn(QStringLiteral("SELECT Name FROM %1 ORDER BY ID DESC LIMIT 30").arg(table));
+}
+
+QStringList GetProductUnitList() { return GetFirstColumn(QStringLiteral("SELECT Name FROM tb_ProductUnit ORDER BY ID")); }
+QStringList GetRemarkList() { return GetFirstColumn(QStringLiteral("SELECT Name FROM tb_Remark ORDER BY ID")); }
+QStringList AllCustomerNames() { return GetFirstColumn(QStringLiteral("SELECT CustomerName FROM tb_Customer ORDER BY id")); }
+QStringList AllRealNames() { return GetFirstColumn(QStringLiteral("SELECT RealName FROM tb_User ORDER BY ID")); }
+
+QList<TProductHit> SearchProducts(const QString &text, bool *ok)
+{
+    const QString trimmed = text.trimmed();
+    QString sql = QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product");
+    QVariantList params;
+    if (!trimmed.isEmpty()) {
+        const QString pattern = '%' + trimmed + '%';
+        sql += QStringLiteral(" WHERE Code LIKE ? OR Name LIKE ?");
+        params = {pattern, pattern};
+    }
+    sql += QStringLiteral(" ORDER BY ID DESC");
+    QSqlQuery query = GetQuery(sql, params);
+    if (ok)
+        *ok = query.isActive();
+    QList<TProductHit> hits;
+    while (query.isActive() && query.next())
+        hits.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                     MoneyText(query.value(3).toDouble()), query.value(4).toString()});
+    return hits;
+}

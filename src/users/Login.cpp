@@ -1,0 +1,55 @@
+#include "users/Login.h"
+
+#include "config/IniHelper.h"
+#include "store/ADOHelper.h"
+#include "users/PasswordHash.h"
+
+namespace {
+const QString kActive = QStringLiteral("有效");
+}
+
+QStringList ActiveUserNames()
+{
+    return GetFirstColumn(QStringLiteral("SELECT UserName FROM tb_User WHERE Status = ? ORDER BY ID"), {kActive});
+}
+
+QString LastLoginName() { return IniReadString(QStringLiteral("Main"), QStringLiteral("LastLogin"), QStringLiteral("admin")); }
+
+void RememberLastLogin(const QString &typedName)
+{
+    IniWriteString(QStringLiteral("Main"), QStringLiteral("LastLogin"), typedName);
+}
+
+QString TrimPassword(const QString &typed)
+{
+    qsizetype start = 0;
+    qsizetype end = typed.size();
+    while (start < end && typed[start].unicode() <= ' ')
+        ++start;
+    while (end > start && typed[end - 1].unicode() <= ' ')
+        --end;
+    return typed.mid(start, end - start);
+}
+
+std::optional<TCurrentUser> CheckLogin(const QString &typedName, const QString &typedPassword)
+{
+    const QString password = TrimPassword(typedPassword);
+    QSqlQuery query = GetQuery(QStringLiteral("SELECT ID, UserName, RealName, Power, PWD FROM tb_User "
+                                              "WHERE UserName = ? COLLATE NOCASE AND Status = ? ORDER BY ID"),
+                               {typedName, kActive});
+    while (query.isActive() && query.next()) {
+        const QString stored = query.value(4).toString();
+        if (!PasswordHash::verify(password, stored))
+            continue;
+        TCurrentUser user{query.value(1).toString(), query.value(2).toString(), query.value(3).toString()};
+        if (!PasswordHash::isHash(stored)) {
+            const qint64 id = query.value(0).toLongLong();
+            query.finish();
+            const QString hashed = PasswordHash::hash(password);
+            if (!hashed.isEmpty())
+                UpdateSql(QStringLiteral("UPDATE tb_User SET PWD = ? WHERE ID = ?"), {hashed, id});
+        }
+        return user;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "users/CurrentUser.h"
+
+#include <QStringList>
+#include <optional>
+
+// The user names offered at login: every active account, in table order.
+QStringList ActiveUserNames();
+
+// The name offered first: the last one that logged in, "admin" before anyone has.
+QString LastLoginName();
+void RememberLastLogin(const QString &typedName);
+
+// Blanks and control characters around a typed password do not count.
+QString TrimPassword(const QString &typed);
+
+// Checks a name (as typed; letter case of A–Z ignored) and a password (exactly,
+// after TrimPassword) against the active accounts. The first matching account is
+// the answer. A password still stored as plain text is replaced by its hash once
+// it has matched.
+std::optional<TCurrentUser> CheckLogin(const QString &typedName, const QString &typedPassword);

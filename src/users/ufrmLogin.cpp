@@ -1,0 +1,206 @@
+#include "users/ufrmLogin.h"
+
+#include "app/WindowRegistry.h"
+#include "maintenance/ApplyLanguage.h"
+#include "store/ADOHelper.h"
+#include "store/Messages.h"
+#include "users/Login.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QToolButton>
+
+namespace {
+
+QPixmap svgPixmap(const QString &resource, const QSize &size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(resource);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return pixmap;
+}
+
+QToolButton *pictureButton(QWidget *parent, const QString &name, const QString &resource, const QString &hint)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(QIcon(resource));
+    button->setIconSize(QSize(96, 34));
+    button->setAutoRaise(true);
+    button->setToolTip(hint);
+    button->setAccessibleName(hint);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    return button;
+}
+
+QLabel *panelLabel(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("登录"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+
+    imgBackground = new QLabel(this);
+    imgBackground->setObjectName(QStringLiteral("imgBackground"));
+    imgBackground->setScaledContents(true);
+
+    spnlLoginUI = new QFrame(this);
+    spnlLoginUI->setObjectName(QStringLiteral("spnlLoginUI"));
+    spnlLoginUI->setFixedSize(379, 277);
+    imgLoginUI = new QLabel(spnlLoginUI);
+    imgLoginUI->setObjectName(QStringLiteral("imgLoginUI"));
+    imgLoginUI->setGeometry(0, 0, 379, 277);
+    imgLoginUI->setPixmap(svgPixmap(QStringLiteral(":/login/panel.svg"), QSize(379, 277)));
+
+    auto *sLabel2 = panelLabel(spnlLoginUI, QStringLiteral("sLabel2"), QStringLiteral("用户名"));
+    sLabel2->setGeometry(40, 88, 70, 26);
+    cbUserName = new QComboBox(spnlLoginUI);
+    cbUserName->setObjectName(QStringLiteral("cbUserName"));
+    cbUserName->setEditable(true);
+    cbUserName->setInsertPolicy(QComboBox::NoInsert);
+    cbUserName->setGeometry(115, 88, 220, 28);
+    sLabel2->setBuddy(cbUserName);
+
+    auto *sLabel3 = panelLabel(spnlLoginUI, QStringLiteral("sLabel3"), QStringLiteral("密码"));
+    sLabel3->setGeometry(40, 132, 70, 26);
+    edtPWD = new QLineEdit(spnlLoginUI);
+    edtPWD->setObjectName(QStringLiteral("edtPWD"));
+    edtPWD->setEchoMode(QLineEdit::Password);
+    edtPWD->setToolTip(QStringLiteral("初始密码为空"));
+    edtPWD->setPlaceholderText(QStringLiteral("初始密码为空"));
+    edtPWD->setGeometry(115, 132, 220, 28);
+    sLabel3->setBuddy(edtPWD);
+
+    auto *sLabel1 = panelLabel(spnlLoginUI, QStringLiteral("sLabel1"), QStringLiteral("最高管理员: admin   默认无密码"));
+    sLabel1->setGeometry(40, 172, 300, 22);
+    sLabel1->setStyleSheet(QStringLiteral("color: #5b6b77;"));
+
+    imgLogin = pictureButton(spnlLoginUI, QStringLiteral("imgLogin"), QStringLiteral(":/login/login.svg"),
+                             QStringLiteral("登录"));
+    imgExit = pictureButton(spnlLoginUI, QStringLiteral("imgExit"), QStringLiteral(":/login/close.svg"),
+                            QStringLiteral("关闭"));
+    imgLogin->setGeometry(118, 238, 100, 36);
+    imgExit->setGeometry(236, 238, 100, 36);
+
+    lblSqlServer = panelLabel(spnlLoginUI, QStringLiteral("lblSqlServer"), QStringLiteral("远程连接"));
+    lblSqlServer->setGeometry(20, 244, 80, 22);
+    lblSqlServer->setVisible(false);
+
+    connect(imgLogin, &QToolButton::clicked, this, &TfrmLogin::actLoginExecute);
+    connect(imgExit, &QToolButton::clicked, this, &TfrmLogin::imgExitClick);
+    cbUserName->installEventFilter(this);
+    edtPWD->installEventFilter(this);
+    setTabOrder(cbUserName, edtPWD);
+    setTabOrder(edtPWD, imgLogin);
+    setTabOrder(imgLogin, imgExit);
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
+    ApplyLanguage(this);
+}
+
+void TfrmLogin::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    imgBackground->setGeometry(rect());
+    imgBackground->setPixmap(svgPixmap(QStringLiteral(":/login/background.svg"), size()));
+    centrePanel();
+}
+
+void TfrmLogin::centrePanel()
+{
+    spnlLoginUI->move((width() - spnlLoginUI->width()) / 2, (height() - spnlLoginUI->height()) / 2);
+}
+
+void TfrmLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (CanConnect(3))
+        BindUserNameCombo(cbUserName);
+    edtPWD->setFocus();
+}
+
+void TfrmLogin::BindUserNameCombo(QComboBox *box)
+{
+    box->clear();
+    box->addItems(ActiveUserNames());
+    box->setEditText(LastLoginName());
+}
+
+void TfrmLogin::actLoginExecute()
+{
+    if (!CanConnect(3)) {
+        MsgError(QStringLiteral("连接数据库失败"));
+        lblSqlServerClick();
+        return;
+    }
+    const QString typedName = cbUserName->currentText();
+    const auto user = CheckLogin(typedName, edtPWD->text());
+    if (!user) {
+        MsgHint(QStringLiteral("登录失败，可能存在以下原因：\r\r1、用户名或密码错误；\r2、帐号失效。"));
+        edtPWD->clear();
+        edtPWD->setFocus();
+        return;
+    }
+    SetCurrentUser(*user);
+    RememberLastLogin(typedName);
+    accept();
+}
+
+void TfrmLogin::imgExitClick()
+{
+    m_exitRequested = true;
+    reject();
+}
+
+void TfrmLogin::lblSqlServerClick() { ShowWindowNamed(QStringLiteral("TfrmSqlServer"), this); }
+
+bool TfrmLogin::handleKey(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        actLoginExecute();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        imgExitClick();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmLogin::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleKey(event->key()))
+        QDialog::keyPressEvent(event);
+}
+
+bool ShowLogin()
+{
+    TfrmLogin login;
+    return login.exec() == QDialog::Accepted;
+}

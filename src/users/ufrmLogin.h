@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+// The full-screen login window shown before the main window.
+class TfrmLogin : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmLogin(QWidget *parent = nullptr);
+
+    // Whether the user ended the program here (Escape or the close picture).
+    bool exitRequested() const { return m_exitRequested; }
+
+public Q_SLOTS:
+    void actLoginExecute();
+    void imgExitClick();
+    void lblSqlServerClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void centrePanel();
+    bool handleKey(int key);
+    void BindUserNameCombo(QComboBox *box);
+
+    QLabel *imgBackground = nullptr;
+    QFrame *spnlLoginUI = nullptr;
+    QLabel *imgLoginUI = nullptr;
+    QComboBox *cbUserName = nullptr;
+    QLineEdit *edtPWD = nullptr;
+    QToolButton *imgLogin = nullptr;
+    QToolButton *imgExit = nullptr;
+    QLabel *lblSqlServer = nullptr;
+    bool m_exitRequested = false;
+};
+
+// Shows the login window modally; true when a user logged in.
+bool ShowLogin();

@@ -1,0 +1,329 @@
+#include "TestEnv.h"
+
+#include "basedata/CustomerStore.h"
+#include "config/Clock.h"
+#include "config/IniHelper.h"
+#include "delivery/DeliveryListModel.h"
+#include "delivery/DeliveryNumber.h"
+#include "delivery/DeliveryStore.h"
+#include "store/ADOHelper.h"
+#include "store/Lookups.h"
+
+#include <QtTest>
+
+namespace {
+
+TDeliveryNote sampleNote(const QString &no, const QDateTime &when = QDateTime(QDate(2026, 12, 13), QTime(9, 30)))
+{
+    TDeliveryNote n;
+    n.DeliveryNO = no;
+    n.DeliveryDate = when;
+    n.CustomerName = "O'Brien 商行";
+    n.CustomerRealName = "张三";
+    n.CustomerPhone = "0755-1234";
+    n.CustomerAddress = "深圳";
+    n.Lines = {{"螺丝 M6", "个", 300, 13, 38, ""}, {"垫片", "包", 100, 100, 100, "加急"}};
+    n.TotalMoney = 138;
+    n.TotalMoneyBig = MoneyToChinese(1.38);
+    n.CreateRealName = "管理员";
+    n.Director = "主管甲";
+    return n;
+}
+
+void addProduct(const QString &code, const QString &name, double price)
+{
+    QVERIFY(InsertSql("INSERT INTO tb_Product (Code, Name, Unit, Price, Remark) VALUES (?, ?, '个', ?, '')",
+                      {code, name, price}));
+}
+
+} // namespace
+
+class TestDelivery : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void lineAmounts_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("amount"); // "=" keeps the old amount, "!" is an error
+        QTest::newRow("3 x 0.125") << "3" << "0.125" << "0.38";
+        QTest::newRow("blanks") << " 2 " << " 1.5 " << "3.00";
+        QTest::newRow("price being typed") << "3" << "-" << "=";
+        QTest::newRow("negative price") << "3" << "-1" << "-3.00";
+        QTest::newRow("empty quantity") << "" << "5" << "=";
+        QTest::newRow("empty price") << "5" << "" << "=";
+        QTest::newRow("lone point") << "." << "5" << "!";
+        QTest::newRow("lone minus quantity") << "-" << "5" << "!";
+    }
+    void lineAmounts()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, amount);
+        QString error;
+        const auto result = LineAmountText(quantity, price, &error);
+        if (amount == "=" || amount == "!") {
+            QVERIFY(!result);
+            QCOMPARE(error.isEmpty(), amount == "=");
+        } else {
+            QCOMPARE(result.value_or("?"), amount);
+        }
+    }
+
+    void totalIsTheSumOfShownAmounts()
+    {
+        QCOMPARE(TotalAmountText({"0.38", "", "1.00"}), QString("1.38"));
+        QCOMPARE(MoneyToChinese(TotalAmountText({"0.38", "1.00"}).toDouble()), QString("壹元叁角捌分"));
+        QCOMPARE(TotalAmountText({"0.10", "0.20"}), QString("0.30"));
+        QCOMPARE(TotalAmountText({}), QString("0.00"));
+    }
+
+    void filledRowsBecomeLines()
+    {
+        QList<TEditorRow> rows(7);
+        rows[0] = {" 螺丝 ", " 个 ", "3", "0.125", "0.38", " 备注 "};
+        rows[2] = {"垫片", "包", "1", "1", "1.00", ""};
+        rows[6] = {"", "", "1", "12.5", "12.50", ""};
+        rows[4] = {"未算", "", "2", "", "", ""}; // no amount: not a line
+        QList<TDeliveryLine> lines;
+        QString error;
+        QVERIFY(LinesFromEditorRows(rows, lines, &error));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].Product, QString("螺丝"));
+        QCOMPARE(lines[0].Remark, QString("备注"));
+        QCOMPARE(lines[0].Price, TCents(13)); // 0.125 stored with two decimals
+        QCOMPARE(lines[2].SubTotal, TCents(1250));
+
+        rows[2].Num = "x";
+        QVERIFY(!LinesFromEditorRows(rows, lines, &error));
+        QVERIFY2(error.contains("第 3 行") && error.contains("'x'"), qPrintable(error));
+        QCOMPARE(lines.size(), 3); // untouched
+    }
+
+    void noteIsStoredWhole()
+    {
+        TTestEnv env;
+        TDeliveryNote note = sampleNote("A001");
+        note.Lines.append({"第三行", "", 100, 1250, 1250, ""});
+        QVERIFY2(AddDeliveryNote(note), qPrintable(env.prompts.texts().join('\n')));
+
+        QSqlQuery q = GetQuery("SELECT [index], Product, Num, Price, SubTotal, Money9, Money8, Money7, Money6, "
+                               "Money5, Money4, Money3, Money2, Money1 FROM tb_DeliveryDetail ORDER BY ID");
+        QStringList seen;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < 14; ++i)
+                cells << q.value(i).toString();
+            seen << cells.join('|');
+        }
+        // Money9 … Money1: "￥" one place before the highest digit.
+        QCOMPARE(seen, (QStringList{"1|螺丝 M6|3|0.13|0.38||||||￥|0|3|8",
+                                    "2|垫片|1|1|1||||||￥|1|0|0",
+                                    "3|第三行|1|12.5|12.5|||||￥|1|2|5|0"}));
+        QCOMPARE(GetFirstValue("SELECT DeliveryDate FROM tb_DeliveryMain").toString(), QString("2026-12-13 09:30:00"));
+        QVERIFY(CustomerExists("o'brien 商行"));
+
+        const auto loaded = LoadDeliveryNote("a001");
+        QVERIFY(loaded);
+        QCOMPARE(loaded->CustomerName, note.CustomerName);
+        QCOMPARE(loaded->TotalMoney, TCents(138));
+        QCOMPARE(loaded->Lines.size(), 3);
+        QCOMPARE(QuantityText(loaded->Lines[0].Num), QString("3"));
+        QCOMPARE(loaded->Lines[0].Price, TCents(13));
+    }
+
+    void customerIsAddedOnce()
+    {
+        TTestEnv env;
+        TDeliveryNote a = sampleNote("1");
+        QVERIFY(AddDeliveryNote(a));
+        a.DeliveryNO = "2";
+        a.CustomerName = "o'brien 商行";
+        QVERIFY(AddDeliveryNote(a));
+        a.DeliveryNO = "3";
+        a.CustomerName = "";
+        QVERIFY(AddDeliveryNote(a));
+        QVERIFY(AddDeliveryNote([&] { auto n = a; n.DeliveryNO = "4"; return n; }()));
+        QCOMPARE(GetFirstColumn("SELECT CustomerName || '/' || Code FROM tb_Customer ORDER BY id"),
+                 (QStringList{"O'Brien 商行/", "/"}));
+    }
+
+    void takenNumberStoresNothing()
+    {
+        TTestEnv env;
+        QVERIFY(AddDeliveryNote(sampleNote("A001")));
+        TDeliveryNote again = sampleNote("a001");
+        again.CustomerName = "新客户";
+        QVERIFY(!AddDeliveryNote(again));
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryDetail").toInt(), 2);
+        QVERIFY(!CustomerExists("新客户"));
+        QVERIFY(!env.prompts.shown.isEmpty()); // the failed insert was reported
+    }
+
+    void freeNumberSkipsTakenOnes()
+    {
+        TTestEnv env;
+        Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+        IniWriteString("Main", "DeliveryNOPreCustom", "A");
+        IniWriteString("Main", "DeliveryNOPreDate", "0");
+        IniWriteString("Main", "DeliveryNOBeginNum", "0001");
+        QCOMPARE(FreeDeliveryNO("X9"), QString("X9"));
+        for (const char *no : {"A0001", "A0002", "A0003"})
+            QVERIFY(AddDeliveryNote(sampleNote(no)));
+        QCOMPARE(FreeDeliveryNO("A0001"), QString("A0004"));
+        QCOMPARE(IniReadString("Main", "DeliveryNOBeginNum", ""), QString("0004"));
+        QCOMPARE(GetDeliveryNO(), QString("A0004"));
+    }
+
+    void changeKeepsNumberAndMovesToTop()
+    {
+        TTestEnv env;
+        QVERIFY(AddDeliveryNote(sampleNote("N1")));
+        QVERIFY(AddDeliveryNote(sampleNote("N2")));
+        TDeliveryNote changed = sampleNote("ignored");
+        changed.Lines = {{"唯一行", "", 200, 50, 100, ""}};
+        QVERIFY(ReplaceDeliveryNote("N1", changed));
+        QCOMPARE(ListedDeliveryNOs(TDeliveryFilter::All), (QStringList{"N1", "N2"}));
+        QCOMPARE(LoadDeliveryNote("N1")->Lines.size(), 1);
+        QCOMPARE(GetFirstValue("SELECT [index] FROM tb_DeliveryDetail WHERE DeliveryNO = 'N1'").toInt(), 1);
+    }
+
+    void failedChangeKeepsTheOldNote()
+    {
+        TTestEnv env;
+        QVERIFY(AddDeliveryNote(sampleNote("N1")));
+        // Make every line insert fail.
+        QSqlQuery trigger(Database());
+        QVERIFY(trigger.exec("CREATE TRIGGER no_lines BEFORE INSERT ON tb_DeliveryDetail BEGIN "
+                             "SELECT RAISE(ABORT, 'disk full'); END"));
+        QVERIFY(!ReplaceDeliveryNote("N1", sampleNote("N1")));
+        const auto old = LoadDeliveryNote("N1");
+        QVERIFY(old);
+        QCOMPARE(old->Lines.size(), 2);
+        QCOMPARE(ListedDeliveryNOs(TDeliveryFilter::All), QStringList{"N1"});
+    }
+
+    void deleteOneAndMany()
+    {
+        TTestEnv env;
+        for (const char *no : {"1", "2", "3"})
+            QVERIFY(AddDeliveryNote(sampleNote(no)));
+        QVERIFY(DeleteDelivery("2"));
+        QVERIFY(!DeleteDelivery("2"));
+        QCOMPARE(ListedDeliveryNOs(TDeliveryFilter::All), (QStringList{"3", "1"}));
+        QVERIFY(DeleteDeliveries({"1", "3"}));
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryDetail").toInt(), 0);
+        QVERIFY(AddDeliveryNote(sampleNote("4")));
+        QVERIFY(!DeleteDeliveries({"4", "missing"})); // all or none
+        QCOMPARE(ListedDeliveryNOs(TDeliveryFilter::All), QStringList{"4"});
+    }
+
+    void filtersAtTheirBoundaries_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QStringList>("today");
+        QTest::addColumn<QStringList>("month");
+        // Notes: jan31 23:59:59, feb1 00:00:00, feb29 23:59:59 (2028 is a leap year), mar1 00:00:00
+        QTest::newRow("31 January") << QDateTime(QDate(2028, 1, 31), QTime(12, 0)) << QStringList{"jan31"}
+                                    << QStringList{"jan31"};
+        QTest::newRow("1 February") << QDateTime(QDate(2028, 2, 1), QTime(0, 0)) << QStringList{"feb1"}
+                                    << QStringList{"feb29", "feb1"};
+        QTest::newRow("29 February") << QDateTime(QDate(2028, 2, 29), QTime(23, 0)) << QStringList{"feb29"}
+                                     << QStringList{"feb29", "feb1"};
+    }
+    void filtersAtTheirBoundaries()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QStringList, today);
+        QFETCH(QStringList, month);
+        TTestEnv env;
+        QVERIFY(AddDeliveryNote(sampleNote("jan31", QDateTime(QDate(2028, 1, 31), QTime(23, 59, 59)))));
+        QVERIFY(AddDeliveryNote(sampleNote("feb1", QDateTime(QDate(2028, 2, 1), QTime(0, 0)))));
+        QVERIFY(AddDeliveryNote(sampleNote("feb29", QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59)))));
+        QVERIFY(AddDeliveryNote(sampleNote("mar1", QDateTime(QDate(2028, 3, 1), QTime(0, 0)))));
+        Clock::setFixed(now);
+        QCOMPARE(ListedDeliveryNOs(TDeliveryFilter::Today), today);
+        QCOMPARE(ListedDeliveryNOs(TDeliveryFilter::ThisMonth), month);
+        QCOMPARE(CountDeliveries(TDeliveryFilter::All), 4);
+    }
+
+    void listModelShowsNewestFirst()
+    {
+        TTestEnv env;
+        QVERIFY(AddDeliveryNote(sampleNote("M1", QDateTime(QDate(2026, 12, 13), QTime(0, 0)))));
+        QVERIFY(AddDeliveryNote(sampleNote("M2")));
+        TDeliveryListModel model;
+        QVERIFY(model.refresh(TDeliveryFilter::All));
+        QCOMPARE(model.totalCount(), 2);
+        QCOMPARE(model.columnCount(), 10);
+        QCOMPARE(model.data(model.index(0, 0)).toInt(), 1);
+        QCOMPARE(model.deliveryNOAt(0), QString("M2"));
+        QCOMPARE(model.data(model.index(0, 2)).toString(), QString("2026-12-13 09:30:00"));
+        QCOMPARE(model.data(model.index(1, 2)).toString(), QString("2026-12-13")); // midnight
+        QCOMPARE(model.data(model.index(0, 3)).toString(), QString("1.38"));
+        QCOMPARE(model.headerData(5, Qt::Horizontal).toString(), QString("联 系 人"));
+        QCOMPARE(model.data(model.index(0, 3), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                 Qt::AlignRight | Qt::AlignVCenter);
+        QCOMPARE(model.rowOfDeliveryNO("m1"), 1);
+        QCOMPARE(model.rowOfDeliveryNO("none"), -1);
+    }
+
+    void productSearch_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("ab either case, either column") << "  ab " << QStringList{"P4", "P2", "P1"};
+        QTest::newRow("empty lists all newest first") << "" << QStringList{"P5", "P4", "P3", "P2", "P1"};
+        QTest::newRow("quote") << "'" << QStringList{"P3"};
+        QTest::newRow("percent is a wildcard") << "a%c" << QStringList{"P4", "P1"};
+        QTest::newRow("chinese") << "螺丝" << QStringList{"P5"};
+        QTest::newRow("nothing") << "zzz" << QStringList{};
+    }
+    void productSearch()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, codes);
+        TTestEnv env;
+        addProduct("P1", "abc", 1);
+        addProduct("P2", "xAB", 2.5);
+        addProduct("P3", "O'Neil", 3);
+        addProduct("P4", "ab-c", 4);
+        addProduct("P5", "螺丝 M6", 0.125);
+        bool ok = false;
+        QStringList found;
+        const auto hits = SearchProducts(search, &ok);
+        for (const auto &hit : hits)
+            found << hit.Code;
+        QVERIFY(ok);
+        QCOMPARE(found, codes);
+        if (search.isEmpty()) {
+            QCOMPARE(hits.first().Price, QString("0.13"));
+            QCOMPARE(hits[3].Price, QString("2.50"));
+        }
+    }
+
+    void namesAndCustomers()
+    {
+        TTestEnv env;
+        for (int i = 1; i <= 31; ++i)
+            QVERIFY(InsertSql("INSERT INTO tb_Remark (Name) VALUES (?)", {QString("R%1").arg(i)}));
+        const QStringList newest = NewestNames("tb_Remark");
+        QCOMPARE(newest.size(), 30);
+        QCOMPARE(newest.first(), QString("R31"));
+        QVERIFY(!newest.contains("R1"));
+        QVERIFY(NewestNames("tb_User; DROP TABLE tb_Remark").isEmpty());
+        QVERIFY(NameExists("tb_Remark", "r5"));
+
+        QVERIFY(InsertCustomer({0, "KH1", "甲公司", "甲", "1", "A"}));
+        QVERIFY(InsertCustomer({0, "KH2", "乙公司", "乙", "2", "B"}));
+        QVERIFY(InsertCustomer({0, "KH2", "丙公司", "丙", "3", "C"}));
+        QCOMPARE(FindCustomerByCodeOrName(" kh1 ")->CustomerName, QString("甲公司"));
+        QCOMPARE(FindCustomerByCodeOrName("乙公司")->CustomerAddress, QString("B"));
+        QVERIFY(!FindCustomerByCodeOrName("KH2")); // shared code: no choice
+        QVERIFY(!FindCustomerByCodeOrName("nobody"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDelivery)
+#include "tst_delivery.moc"

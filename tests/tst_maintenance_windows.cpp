@@ -1,0 +1,400 @@
+#include "TestEnv.h"
+
+#include "config/AppPaths.h"
+#include "config/Clock.h"
+#include "config/IniHelper.h"
+#include "maintenance/DatabaseBackup.h"
+#include "maintenance/LanguageHelper.h"
+#include "maintenance/Scramble.h"
+#include "maintenance/ufrmDatabaseBackup.h"
+#include "maintenance/ufrmDatabaseRestore.h"
+#include "maintenance/ufrmSqlServer.h"
+#include "store/ADOHelper.h"
+#include "users/CurrentUser.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QDateTime kMoment(QDate(2024, 3, 5), QTime(14, 7, 9));
+const QString kConfirm = QStringLiteral("还原数据会将当前软件中所有的数据恢复到备份时的状态，且不能恢复！\r\r"
+                                        "先【是】执行操作，选【否】取消操作");
+
+void addName(const QString &name)
+{
+    QVERIFY(InsertSql("INSERT INTO tb_Director (Name) VALUES (?)", {name}));
+}
+QStringList currentNames()
+{
+    return GetFirstColumn("SELECT Name FROM tb_Director ORDER BY ID");
+}
+
+template <typename T> T *child(QWidget *window, const char *name)
+{
+    T *w = window->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+void click(QWidget *window, const char *button)
+{
+    QTest::mouseClick(child<QAbstractButton>(window, button), Qt::LeftButton);
+}
+
+// Types any text, one key press per character (keyClicks takes only ASCII).
+void typeText(QWidget *edit, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+QString message(QWidget *window)
+{
+    return child<QLabel>(window, "lblMsg")->text();
+}
+
+// An administrator or an ordinary user is logged in, with a backup of the data
+// as it was ("甲") and the data changed since ("乙").
+struct TRestoreFixture
+{
+    TTestEnv env;
+    QString backup;
+    std::unique_ptr<TfrmDatabaseRestore> window;
+
+    explicit TRestoreFixture(const QString &power)
+    {
+        ClearCurrentUser();
+        SetCurrentUser({"u", "用户", power});
+        Clock::setFixed(kMoment);
+        SetBackupFolder(env.home() + "/bak");
+        addName("甲");
+        BackupDatabase(BackupFolder(), &backup);
+        addName("乙");
+        Clock::advance(1);
+        window = std::make_unique<TfrmDatabaseRestore>();
+        window->show();
+    }
+    ~TRestoreFixture() { ClearCurrentUser(); }
+
+    void typePath(const QString &path)
+    {
+        QLineEdit *edit = child<QLineEdit>(window.get(), "edtPath");
+        edit->clear();
+        typeText(edit, path);
+    }
+};
+
+} // namespace
+
+class TestMaintenanceWindows : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void backupWindowReportsInItsStatusLabel()
+    {
+        TTestEnv env;
+        Clock::setFixed(kMoment);
+        const QString folder = env.home() + "/bak";
+        SetBackupFolder(folder);
+        TfrmDatabaseBackup window;
+        window.show();
+        QCOMPARE(window.windowTitle(), QString("备份数据"));
+        QCOMPARE(child<QLineEdit>(&window, "edtPath")->text(), folder);
+        QCOMPARE(message(&window), QString("提示"));
+
+        click(&window, "btnBackup");
+        QCOMPARE(message(&window), QString("提示：备份数据成功 14:07:09"));
+        QVERIFY(QFileInfo::exists(folder + "/Data_2024_03_05_14：07：09.bak"));
+        click(&window, "btnBackup"); // same second: the name is taken
+        QCOMPARE(message(&window), QString("提示：备份数据失败 14:07:09"));
+        QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    // The main window runs the backup on exit without showing the window.
+    void closingBackupIsSilent()
+    {
+        TTestEnv env;
+        Clock::setFixed(kMoment);
+        SetBackupFolder(env.home() + "/missing/bak");
+        TfrmDatabaseBackup window;
+        window.btnBackupClick();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(message(&window), QString("提示：备份数据失败 14:07:09"));
+        QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    void backupFolderIsChosenWithTheFolderChooser()
+    {
+        TTestEnv env;
+        const QString before = env.home() + "/before";
+        SetBackupFolder(before);
+        TfrmDatabaseBackup window;
+        window.show();
+
+        click(&window, "imgSelect"); // cancelled
+        QCOMPARE(BackupFolder(), before);
+        QCOMPARE(IniReadString("Main", "DatabaseBackupPath", "unset"), QString("unset"));
+
+        const QString chosen = env.home() + "/chosen";
+        env.prompts.fileAnswers.enqueue(chosen);
+        click(&window, "imgSelect");
+        QCOMPARE(BackupFolder(), chosen);
+        QCOMPARE(child<QLineEdit>(&window, "edtPath")->text(), chosen);
+        QCOMPARE(IniReadString("Main", "DatabaseBackupPath", "unset"), chosen);
+        LoadBackupFolderSetting();
+        QCOMPARE(BackupFolder(), chosen);
+    }
+
+    void openingAMissingBackupFolder()
+    {
+        TTestEnv env;
+        SetBackupFolder(env.home() + "/never");
+        TfrmDatabaseBackup backup;
+        click(&backup, "btnOpen");
+        TfrmDatabaseRestore restore;
+        click(&restore, "btnOpen");
+        QCOMPARE(env.prompts.shown.size(), 2);
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Plain);
+        QCOMPARE(env.prompts.shown[1].kind, TMsgKind::Hint);
+        QCOMPARE(env.prompts.texts(), QStringList(2, "尚未备份，目录不存在！"));
+    }
+
+    void escapeHides_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("backup") << 0;
+        QTest::newRow("restore") << 1;
+        QTest::newRow("remote connection") << 2;
+    }
+    void escapeHides()
+    {
+        QFETCH(int, kind);
+        TTestEnv env;
+        SetBackupFolder(env.home() + "/bak");
+        std::unique_ptr<QWidget> window;
+        if (kind == 0)
+            window = std::make_unique<TfrmDatabaseBackup>();
+        else if (kind == 1)
+            window = std::make_unique<TfrmDatabaseRestore>();
+        else
+            window = std::make_unique<TfrmSqlServer>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::keyClick(child<QLineEdit>(window.get(), kind == 2 ? "edDataSource" : "edtPath"),
+                        Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+        window->show(); // kept, shown again
+        QVERIFY(window->isVisible());
+    }
+
+    void labelsNameTheirFields()
+    {
+        TTestEnv env;
+        TfrmDatabaseBackup backup;
+        TfrmDatabaseRestore restore;
+        TfrmSqlServer remote;
+        for (QWidget *w : {static_cast<QWidget *>(&backup), static_cast<QWidget *>(&restore)})
+            QCOMPARE(child<QLabel>(w, "lbl2")->buddy(), child<QWidget>(w, "edtPath"));
+        const QList<QPair<const char *, const char *>> pairs = {{"Label1", "edDataSource"},
+                                                                {"lbl1", "edtPort"},
+                                                                {"Label4", "edDatabase"},
+                                                                {"Label2", "edUserID"},
+                                                                {"Label3", "edPassword"}};
+        for (const auto &[label, field] : pairs)
+            QCOMPARE(child<QLabel>(&remote, label)->buddy(), child<QWidget>(&remote, field));
+    }
+
+    void ordinaryUserIsRefusedWithoutQuestion()
+    {
+        TRestoreFixture f("普通用户");
+        f.typePath(f.backup);
+        click(f.window.get(), "btnRestore");
+        QCOMPARE(message(f.window.get()), QString("提示：只有管理员才能还原数据 14:07:10"));
+        QVERIFY(f.env.prompts.shown.isEmpty());
+        QCOMPARE(currentNames(), (QStringList{"甲", "乙"}));
+    }
+
+    void administratorAnsweringNoSeesNothing()
+    {
+        TRestoreFixture f("管理员");
+        f.typePath(f.backup);
+        f.env.prompts.confirmAnswers.enqueue(false);
+        click(f.window.get(), "btnRestore");
+        QCOMPARE(f.env.prompts.shown.size(), 1);
+        QCOMPARE(f.env.prompts.shown[0].kind, TMsgKind::Confirm);
+        QCOMPARE(f.env.prompts.shown[0].text, kConfirm);
+        QCOMPARE(message(f.window.get()), QString("提示"));
+        QCOMPARE(currentNames(), (QStringList{"甲", "乙"}));
+    }
+
+    void restoreNeedsAnExistingFile_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+        QTest::newRow("no such file") << "/nowhere/Data.bak";
+        QTest::newRow("a folder") << "/";
+    }
+    void restoreNeedsAnExistingFile()
+    {
+        QFETCH(QString, typed);
+        TRestoreFixture f("管理员");
+        f.typePath(typed);
+        f.env.prompts.confirmAnswers.enqueue(true);
+        click(f.window.get(), "btnRestore");
+        QCOMPARE(message(f.window.get()), QString("提示：请选择备份文件进行还原 14:07:10"));
+        QCOMPARE(f.env.prompts.shown.size(), 1); // the question only
+        QCOMPARE(currentNames(), (QStringList{"甲", "乙"}));
+    }
+
+    void typedPathIsRestored()
+    {
+        TRestoreFixture f("管理员");
+        QVERIFY(!f.backup.isEmpty());
+        QSignalSpy restored(f.window.get(), &TfrmDatabaseRestore::restored);
+        f.typePath("  " + f.backup + "  ");
+        f.env.prompts.confirmAnswers.enqueue(true);
+        click(f.window.get(), "btnRestore");
+        QCOMPARE(f.env.prompts.shown.size(), 2);
+        QCOMPARE(f.env.prompts.shown[1].kind, TMsgKind::Hint);
+        QCOMPARE(f.env.prompts.shown[1].text, QString("提示：还原数据成功，请重新运行程序！"));
+        QCOMPARE(restored.count(), 1);
+        QVERIFY(OpenDatabase());
+        QCOMPARE(currentNames(), QStringList{"甲"});
+    }
+
+    void chosenFileThatIsNoDatabaseIsRefused()
+    {
+        TRestoreFixture f("管理员");
+        QSignalSpy restored(f.window.get(), &TfrmDatabaseRestore::restored);
+        const QString garbage = f.env.home() + "/notes.bak";
+        QFile file(garbage);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a database");
+        file.close();
+        f.env.prompts.fileAnswers.enqueue(garbage);
+        click(f.window.get(), "imgSelect");
+        QCOMPARE(child<QLineEdit>(f.window.get(), "edtPath")->text(), garbage);
+        click(f.window.get(), "imgSelect"); // cancelled: the path stays
+        QCOMPARE(child<QLineEdit>(f.window.get(), "edtPath")->text(), garbage);
+
+        f.env.prompts.confirmAnswers.enqueue(true);
+        click(f.window.get(), "btnRestore");
+        QCOMPARE(message(f.window.get()), QString("提示：还原数据失败！"));
+        QCOMPARE(f.env.prompts.shown.size(), 2);
+        QCOMPARE(f.env.prompts.shown[1].kind, TMsgKind::Error);
+        QVERIFY(f.env.prompts.shown[1].text.startsWith("所选文件不是本程序的数据库："));
+        QCOMPARE(restored.count(), 0);
+        QVERIFY(f.window->isVisible());
+        QCOMPARE(currentNames(), (QStringList{"甲", "乙"}));
+    }
+
+    void remoteSettingsSaveAndShow()
+    {
+        TTestEnv env;
+        Clock::setFixed(kMoment);
+        {
+            TfrmSqlServer window;
+            window.show();
+            QVERIFY(env.prompts.shown.isEmpty()); // nothing saved yet is no error
+            QCOMPARE(child<QLineEdit>(&window, "edPassword")->text(), QString());
+            QCOMPARE(child<QLineEdit>(&window, "edPassword")->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(child<QLineEdit>(&window, "edDataSource"), "db.example");
+            QTest::keyClicks(child<QLineEdit>(&window, "edtPort"), "1433");
+            typeText(child<QLineEdit>(&window, "edDatabase"), "送货单");
+            QTest::keyClicks(child<QLineEdit>(&window, "edUserID"), "sa");
+            QTest::keyClicks(child<QLineEdit>(&window, "edPassword"), "p@ss");
+            QTest::keyClick(child<QLineEdit>(&window, "edPassword"), Qt::Key_Return); // the default button
+            QCOMPARE(message(&window), QString("保存成功 14:07:09"));
+        }
+
+        const QString stored = IniReadString("SqlServer", "Password", "");
+        QCOMPARE(stored.size(), 10);
+        QCOMPARE(DecryptString(stored, ScrambleKey()), QString("p@ss"));
+        QCOMPARE(IniReadString("SqlServer", "UserID", ""), QString("sa"));
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther |
+                            QFile::ExeGroup | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(AppPaths::configFile()) & (ownerOnly | others), ownerOnly);
+
+        TfrmSqlServer window;
+        window.show();
+        QCOMPARE(child<QLineEdit>(&window, "edDataSource")->text(), QString("db.example"));
+        QCOMPARE(child<QLineEdit>(&window, "edtPort")->text(), QString("1433"));
+        QCOMPARE(child<QLineEdit>(&window, "edDatabase")->text(), QString("送货单"));
+        QCOMPARE(child<QLineEdit>(&window, "edPassword")->text(), QString("p@ss"));
+
+        // Saving again keeps the file the owner's alone.
+        child<QLineEdit>(&window, "edPassword")->clear();
+        click(&window, "btnSave");
+        QCOMPARE(QFile::permissions(AppPaths::configFile()) & (ownerOnly | others), ownerOnly);
+        window.hide();
+        window.show();
+        QCOMPARE(child<QLineEdit>(&window, "edPassword")->text(), QString());
+        QVERIFY(env.prompts.shown.isEmpty()); // a saved empty password is no error
+
+        // A password edited by hand into nonsense: the report, an empty box, the rest shown.
+        QVERIFY(IniWriteString("SqlServer", "Password", "nonsense"));
+        window.hide();
+        window.show();
+        QCOMPARE(env.prompts.shown.size(), 1);
+        QVERIFY(env.prompts.shown[0].text.startsWith("函数名：DecryptString\r"));
+        QCOMPARE(child<QLineEdit>(&window, "edPassword")->text(), QString());
+        QCOMPARE(child<QLineEdit>(&window, "edDataSource")->text(), QString("db.example"));
+    }
+
+    void remoteTestProbesTheLocalDatabase_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("database open") << true << "连接成功 14:07:09";
+        QTest::newRow("database missing") << false << "连接失败 14:07:09";
+    }
+    void remoteTestProbesTheLocalDatabase()
+    {
+        QFETCH(bool, open);
+        QFETCH(QString, shown);
+        TTestEnv env(open);
+        Clock::setFixed(kMoment);
+        TfrmSqlServer window;
+        window.show();
+        QTest::keyClicks(child<QLineEdit>(&window, "edDataSource"), "nonsense");
+        click(&window, "btnTest");
+        QCOMPARE(message(&window), shown);
+        QVERIFY(child<QPushButton>(&window, "btnTest")->isEnabled());
+    }
+
+    void customTextsApplyExceptToRemoteWindow()
+    {
+        TTestEnv env;
+        QFile language(LanguageFile("Test"));
+        QVERIFY(language.open(QIODevice::WriteOnly));
+        language.write("[Translations]\n备份=Back up\n还原=Restore\n测试=Try\n远程连接=Remote\n");
+        language.close();
+        SetCurrentLanguageName("Test");
+        SetBackupFolder(env.home() + "/bak");
+
+        TfrmDatabaseBackup backup;
+        QCOMPARE(child<QPushButton>(&backup, "btnBackup")->text(), QString("备份")); // applied when shown
+        backup.show();
+        QCOMPARE(child<QPushButton>(&backup, "btnBackup")->text(), QString("Back up"));
+        TfrmDatabaseRestore restore;
+        QCOMPARE(child<QPushButton>(&restore, "btnRestore")->text(), QString("Restore"));
+        TfrmSqlServer remote;
+        remote.show();
+        QCOMPARE(child<QPushButton>(&remote, "btnTest")->text(), QString("测试"));
+        QCOMPARE(remote.windowTitle(), QString("远程连接"));
+    }
+};
+
+QTEST_MAIN(TestMaintenanceWindows)
+#include "tst_maintenance_windows.moc"

@@ -1,0 +1,288 @@
+#include "TestEnv.h"
+
+#include "app/WindowRegistry.h"
+#include "app/ufrmMain.h"
+#include "config/AppPaths.h"
+#include "config/IniHelper.h"
+#include "maintenance/DatabaseBackup.h"
+#include "maintenance/LanguageHelper.h"
+#include "users/CurrentUser.h"
+#include "users/ufrmLogin.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// "caption[tag]" for each item, "-" for separators, submenus in braces.
+QString describe(const QList<QAction *> &actions)
+{
+    QStringList parts;
+    for (QAction *a : actions) {
+        if (a->isSeparator()) {
+            parts << "-";
+            continue;
+        }
+        QString item = a->objectName() + ":" + a->text();
+        if (a->property("tag").isValid() && a->property("tag").toInt() != 0)
+            item += "[" + QString::number(a->property("tag").toInt()) + "]";
+        if (!a->isVisible())
+            item += "(hidden)";
+        if (a->menu() && a->objectName() != "mniLanguage")
+            item += "{" + describe(a->menu()->actions()) + "}";
+        parts << item;
+    }
+    return parts.join(", ");
+}
+
+void writeEnglish()
+{
+    QFile f(LanguageFile("English"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Translations]\n系统功能=System\n【送货单编辑】=Edit\n登录=Log in\n用户名=User\n密码=  \n");
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { ClearCurrentUser(); }
+
+    void menuMatchesTheTable()
+    {
+        TTestEnv env;
+        TfrmMain main;
+        const QString expected =
+            "mniSystem:系统功能{mniUserMgr:用户管理[1], mniBackupDatabase:备份数据[2], "
+            "mniRestoreDatabase:还原数据[3], mniLanguage:切换语言, mniTranslate:自定义文字[4], "
+            "mniSkin:启用美化功能, mniOpenBackupFolder:打开备份目录[5], mniCreateShortcut:创建桌面快捷方式[6], "
+            "mniSqlServer:远程连接(hidden)}, "
+            "mniBaseData:基础资料{mniCustomer:客户信息[1], mniProduct:产品信息[2], mniProductUnit:产品单位[3], "
+            "mniDeliveryNO:送货单号[4], mniRemark:备注信息[5], mniDirector:主管[6], mniStorage:仓库[7], "
+            "mniAccounting:记账[8], -, mniImportCustomer:批量导入客户信息[9], mniImportProduct:批量导入产品信息[10]}, "
+            "mniPrintSetting:打印设置, mniTemplate:设计打印模板, mniStatDelivery:单据统计[1], mniStatSale:销量统计[2], "
+            "mniHelper:帮助{mniHelp:使用说明[1], -, mniHomePage:访问 Tavrin 主页[2], mniContactQQ:联系 QQ客服[3], "
+            "mniContactWangWang:联系 旺旺客服[4]}, mniCompute:计算器";
+        QCOMPARE(describe(main.menuBar()->actions()), expected);
+        QCOMPARE(main.windowTitle(), QString("Tavrin"));
+        QCOMPARE(main.pgc1->tabText(0), QString("【送货单编辑】"));
+        QCOMPARE(main.pgc1->tabText(1), QString("【送货单记录：0】"));
+        QCOMPARE(main.pgc1->iconSize(), QSize(32, 32));
+    }
+
+    void itemsOfWindowsNotBuiltDoNothing()
+    {
+        TTestEnv env;
+        TfrmMain main;
+        const int before = QApplication::topLevelWidgets().size();
+        for (const char *name : {"mniStatDelivery", "mniStatSale", "mniPrintSetting", "mniHelp"})
+            main.findChild<QAction *>(name)->trigger();
+        main.findChild<QAction *>("mniHelper")->trigger(); // the submenu itself
+        QCOMPARE(QApplication::topLevelWidgets().size(), before);
+        QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    void emptyHelpAddressGivesAHint()
+    {
+        TTestEnv env;
+        TfrmMain main;
+        main.findChild<QAction *>("mniHomePage")->trigger();
+        QCOMPARE(env.prompts.shown.size(), 1);
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Hint);
+        QVERIFY(env.prompts.shown[0].text.contains("HomePageUrl"));
+    }
+
+    void statusBarShowsUserAndFolder()
+    {
+        TTestEnv env;
+        SetCurrentUser({"admin", "管理者", "管理员"});
+        TfrmMain main;
+        main.show();
+        QCOMPARE(main.findChild<QLabel *>("stat1Panel0")->text(), QString("当前用户: 管理者 [ 管理员 ]"));
+        QVERIFY(main.findChild<QLabel *>("stat1Panel1")->text().startsWith("程序目录: "));
+        QCOMPARE(main.pgc1->currentIndex(), 0);
+    }
+
+    void windowStateIsRemembered_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("absent") << "" << false;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("2") << "2" << true;
+        QTest::newRow("word") << "abc" << false;
+    }
+    void windowStateIsRemembered()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, maximised);
+        TTestEnv env;
+        if (!stored.isEmpty())
+            IniWriteString("Main", "WindowState", stored);
+        TfrmMain main;
+        QCOMPARE(bool(main.windowState() & Qt::WindowMaximized), maximised);
+    }
+
+    void resizeWritesTheState()
+    {
+        TTestEnv env;
+        TfrmMain main;
+        main.show();
+        main.setWindowState(Qt::WindowMaximized);
+        QCOMPARE(IniReadInteger("Main", "WindowState", -1), 1);
+        main.setWindowState(Qt::WindowMinimized);
+        QCOMPARE(IniReadInteger("Main", "WindowState", -1), 1); // minimised writes nothing
+        main.setWindowState(Qt::WindowNoState);
+        QCOMPARE(IniReadInteger("Main", "WindowState", -1), 0);
+    }
+
+    void skinSwitchIsRemembered()
+    {
+        TTestEnv env;
+        TfrmMain main;
+        QAction *skin = main.findChild<QAction *>("mniSkin");
+        QVERIFY(skin->isChecked());
+        skin->trigger();
+        QVERIFY(!skin->isChecked());
+        QCOMPARE(IniReadString("Main", "ActiveSkin", ""), QString("0"));
+        skin->trigger();
+        QCOMPARE(IniReadString("Main", "ActiveSkin", ""), QString("1"));
+    }
+
+    void languageMenuAndCustomTexts()
+    {
+        TTestEnv env;
+        writeEnglish();
+        IniWriteString("Main", "CurrentLanguage", "English");
+        TfrmMain main;
+        QCOMPARE(main.menuBar()->actions().first()->text(), QString("System"));
+        QCOMPARE(main.pgc1->tabText(0), QString("Edit"));
+        QCOMPARE(main.findChild<QAction *>("mniUserMgr")->text(), QString("用户管理"));
+
+        QMenu *languages = main.findChild<QAction *>("mniLanguage")->menu();
+        QStringList names, checked;
+        for (QAction *a : languages->actions()) {
+            names << a->text();
+            if (a->isChecked())
+                checked << a->text();
+        }
+        QCOMPARE(names, (QStringList{"English", "简体中文"}));
+        QCOMPARE(checked, QStringList{"English"});
+
+        languages->actions().last()->trigger();
+        QVERIFY(!languages->actions().first()->isChecked());
+        QVERIFY(languages->actions().last()->isChecked());
+        QCOMPARE(IniReadString("Main", "CurrentLanguage", ""), QString("简体中文"));
+        QCOMPARE(CurrentLanguageName(), QString("简体中文"));
+        QCOMPARE(env.prompts.texts(), QStringList{"设置成功，重启软件后生效！"});
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Plain);
+        QCOMPARE(main.menuBar()->actions().first()->text(), QString("System")); // until the next start
+    }
+
+    void openBackupFolderBeforeAnyBackup()
+    {
+        TTestEnv env;
+        SetBackupFolder(env.home() + "/no-such-folder");
+        TfrmMain main;
+        main.show();
+        SetBackupFolder(env.home() + "/no-such-folder");
+        main.findChild<QAction *>("mniOpenBackupFolder")->trigger();
+        QCOMPARE(env.prompts.texts(), QStringList{"尚未备份，目录不存在！"});
+    }
+
+    void closingLeavesOneBackup()
+    {
+        TTestEnv env;
+        RegisterProgramWindows();
+        const QString folder = env.home() + "/backups";
+        IniWriteString("Main", "DatabaseBackupPath", folder);
+        {
+            TfrmMain main;
+            main.show();
+            main.close();
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+        QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    void loginWithEnterAndWrongPassword()
+    {
+        TTestEnv env;
+        TfrmLogin login;
+        login.show();
+        auto *name = login.findChild<QComboBox *>("cbUserName");
+        auto *pwd = login.findChild<QLineEdit *>("edtPWD");
+        QCOMPARE(name->currentText(), QString("admin"));
+        QCOMPARE(name->count(), 1);
+
+        QTest::keyClicks(pwd, "wrong");
+        QTest::keyClick(pwd, Qt::Key_Return);
+        QCOMPARE(env.prompts.texts(),
+                 QStringList{"登录失败，可能存在以下原因：\r\r1、用户名或密码错误；\r2、帐号失效。"});
+        QCOMPARE(env.prompts.shown[0].caption, QString("提示"));
+        QVERIFY(pwd->text().isEmpty());
+        QVERIFY(login.isVisible());
+
+        name->setEditText("ADMIN");
+        QTest::keyClick(pwd, Qt::Key_Enter);
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(CurrentUser().UserName, QString("admin"));
+        QCOMPARE(IniReadString("Main", "LastLogin", ""), QString("ADMIN"));
+    }
+
+    void escapeEndsWithoutWritingSettings()
+    {
+        TTestEnv env;
+        QFile config(AppPaths::configFile());
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        const QByteArray before = config.readAll();
+        config.close();
+        TfrmLogin login;
+        login.show();
+        QTest::keyClick(login.findChild<QLineEdit *>("edtPWD"), Qt::Key_Escape);
+        QVERIFY(login.exitRequested());
+        QCOMPARE(login.result(), int(QDialog::Rejected));
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QCOMPARE(config.readAll(), before);
+        QVERIFY(CurrentUser().UserName.isEmpty());
+    }
+
+    void loginWithoutDatabase()
+    {
+        TTestEnv env(false);
+        TfrmLogin login;
+        login.show();
+        QCOMPARE(login.findChild<QComboBox *>("cbUserName")->count(), 0);
+        login.findChild<QToolButton *>("imgLogin")->click();
+        QCOMPARE(env.prompts.texts(), QStringList{"连接数据库失败"});
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Error);
+        QVERIFY(login.isVisible());
+    }
+
+    void loginTakesCustomTexts()
+    {
+        TTestEnv env;
+        writeEnglish();
+        SetCurrentLanguageName("English");
+        TfrmLogin login;
+        QCOMPARE(login.windowTitle(), QString("Log in"));
+        QCOMPARE(login.findChild<QLabel *>("sLabel2")->text(), QString("User"));
+        QCOMPARE(login.findChild<QLabel *>("sLabel3")->text(), QString("密码")); // blank value
+        QCOMPARE(login.findChild<QToolButton *>("imgLogin")->toolTip(), QString("Log in"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

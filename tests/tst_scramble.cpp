@@ -1,0 +1,159 @@
+#include "TestEnv.h"
+
+#include "config/IniHelper.h"
+#include "maintenance/Scramble.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+const QString kKey = QStringLiteral("Tavrin2017Key");
+}
+
+class TestScramble : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Worked through the steps by hand; the stored form must stay readable by
+    // settings files written before.
+    void knownVectors_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("scrambled");
+        // 'a' 97: (97+65)%255=162, ^'T'(84)=246=F6; 'b' 98: (98+246)%255=89, ^'a'(97)=56=38;
+        // 'c' 99: (99+56)%255=155, ^'v'(118)=237=ED.
+        QTest::newRow("abc") << "abc" << 0x41 << "41F638ED";
+        // 14 characters: the 14th takes the key's first character again.
+        QTest::newRow("key wraps") << "ABCDEFGHIJKLMN" << 255 << "FF15360F210F3BB0C8235AEE5ED275";
+        // 中 is 0x4E2D = 20013: 20013 % 255 = 123, ^'T' = 0x2F. Such characters do not come back.
+        QTest::newRow("code unit modulo 255") << "中" << 0 << "002F";
+        QTest::newRow("empty") << "" << 0x0A << "0A";
+    }
+    void knownVectors()
+    {
+        QFETCH(QString, plain);
+        QFETCH(int, offset);
+        QFETCH(QString, scrambled);
+        TTestEnv env(false);
+        QCOMPARE(EncryptString(plain, kKey, offset), scrambled);
+        if (plain != "中") {
+            QCOMPARE(DecryptString(scrambled, kKey), plain);
+            QCOMPARE(DecryptString(scrambled.toLower(), kKey), plain);
+        }
+        QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QString everyCode;
+        for (char16_t c = 1; c <= 254; ++c)
+            everyCode += QChar(c);
+        QTest::newRow("codes 1 to 254") << everyCode;
+        QTest::newRow("ascii password") << "p@ss w0rd!";
+        QTest::newRow("one character") << "x";
+        QTest::newRow("longer than the key") << "abcdefghijklmnopqrstuvwxyz0123456789";
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, plain);
+        TTestEnv env(false);
+        const QString scrambled = EncryptString(plain, kKey);
+        QCOMPARE(scrambled.size(), 2 + 2 * plain.size());
+        QVERIFY(QRegularExpression("^[0-9A-F]+$").match(scrambled).hasMatch());
+        bool ok = false;
+        QCOMPARE(DecryptString(scrambled, kKey, &ok), plain);
+        QVERIFY(ok);
+        QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    void freshOffsetEveryCall()
+    {
+        TTestEnv env(false);
+        // With 256 possible offsets, a handful of tries all alike means no fresh draw.
+        QSet<QString> seen;
+        for (int i = 0; i < 8; ++i) {
+            const QString s = EncryptString("secret", kKey);
+            QCOMPARE(DecryptString(s, kKey), QString("secret"));
+            seen.insert(s);
+        }
+        QVERIFY(seen.size() > 1);
+    }
+
+    void lengths()
+    {
+        TTestEnv env(false);
+        QCOMPARE(EncryptString("", kKey).size(), 2);
+        QCOMPARE(EncryptString("abc", kKey).size(), 8);
+    }
+
+    // A saved empty password, or none saved yet, is simply empty.
+    void emptyStoredPassword_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("nothing stored") << "";
+        QTest::newRow("scrambled empty password") << "7F";
+    }
+    void emptyStoredPassword()
+    {
+        QFETCH(QString, stored);
+        TTestEnv env(false);
+        bool ok = false;
+        QCOMPARE(DecryptString(stored, kKey, &ok), QString());
+        QVERIFY(ok);
+        QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    void badStoredText_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("too short") << "A";
+        QTest::newRow("offset not hex") << "ZZ41";
+        QTest::newRow("pair not hex") << "41F6G8";
+        QTest::newRow("hand edited") << "secret";
+        QTest::newRow("odd length") << "41F638E";
+    }
+    void badStoredText()
+    {
+        QFETCH(QString, stored);
+        TTestEnv env(false);
+        bool ok = true;
+        QCOMPARE(DecryptString(stored, kKey, &ok), QString());
+        QVERIFY(!ok);
+        QCOMPARE(env.prompts.shown.size(), 1);
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Plain);
+        QVERIFY(env.prompts.shown[0].text.startsWith("函数名：DecryptString\r异常类名："));
+        QVERIFY(env.prompts.shown[0].text.contains("\r异常信息："));
+    }
+
+    void unusableKeyOrOffset()
+    {
+        TTestEnv env(false);
+        QCOMPARE(EncryptString("abc", ""), QString());
+        QCOMPARE(EncryptString("abc", "钥匙"), QString());
+        QCOMPARE(EncryptString("abc", kKey, 256), QString());
+        QCOMPARE(EncryptString("abc", kKey, -1), QString());
+        QCOMPARE(DecryptString("41F638ED", ""), QString());
+        QCOMPARE(env.prompts.shown.size(), 5);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(env.prompts.shown[i].text.startsWith("函数名：EncryptString\r"));
+        QVERIFY(env.prompts.shown[4].text.startsWith("函数名：DecryptString\r"));
+    }
+
+    void keyComesFromSettings()
+    {
+        TTestEnv env(false);
+        QCOMPARE(ScrambleKey(), kKey);
+        QVERIFY(IniWriteString("SqlServer", "ScrambleKey", ""));
+        QCOMPARE(ScrambleKey(), kKey);
+        QVERIFY(IniWriteString("SqlServer", "ScrambleKey", "OtherKey"));
+        QCOMPARE(ScrambleKey(), QString("OtherKey"));
+        const QString s = EncryptString("abc", ScrambleKey(), 0x41);
+        QVERIFY(s != "41F638ED");
+        QCOMPARE(DecryptString(s, "OtherKey"), QString("abc"));
+    }
+};
+
+QTEST_MAIN(TestScramble)
+#include "tst_scramble.moc"
