@@ -18,6 +18,20 @@ set(TAVRIN_CORE_SOURCES
     src/maintenance/DatabaseBackup.cpp
     src/maintenance/LanguageHelper.cpp
     src/maintenance/Scramble.cpp
+    src/printing/CalibrationPage.cpp
+    src/printing/Fr3Reader.cpp
+    src/printing/Fr3Writer.cpp
+    src/printing/PdfTextMap.cpp
+    src/printing/PictureData.cpp
+    src/printing/PrintData.cpp
+    src/printing/PrintJob.cpp
+    src/printing/ReportExpression.cpp
+    src/printing/ReportFormat.cpp
+    src/printing/ReportLayout.cpp
+    src/printing/ReportModel.cpp
+    src/printing/ReportRenderer.cpp
+    src/printing/ReportValues.cpp
+    src/printing/TemplateList.cpp
     src/users/CurrentUser.cpp
     src/users/Login.cpp
     src/users/PasswordHash.cpp
@@ -39,6 +53,9 @@ set(TAVRIN_GUI_SOURCES
     src/maintenance/ufrmDatabaseBackup.cpp
     src/maintenance/ufrmDatabaseRestore.cpp
     src/maintenance/ufrmSqlServer.cpp
+    src/printing/ufrmPreview.cpp
+    src/printing/ufrmPrintSetting.cpp
+    src/printing/ufrmTemplate.cpp
     src/store/ComboHelper.cpp
     src/users/ufrmLogin.cpp
 )

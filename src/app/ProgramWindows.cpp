@@ -3,6 +3,8 @@
 #include "maintenance/ufrmDatabaseBackup.h"
 #include "maintenance/ufrmDatabaseRestore.h"
 #include "maintenance/ufrmSqlServer.h"
+#include "printing/ufrmPrintSetting.h"
+#include "printing/ufrmTemplate.h"
 
 namespace {
 
@@ -20,4 +22,6 @@ void RegisterProgramWindows()
     add<TfrmDatabaseBackup>(QStringLiteral("TfrmDatabaseBackup"));
     add<TfrmDatabaseRestore>(QStringLiteral("TfrmDatabaseRestore"));
     add<TfrmSqlServer>(QStringLiteral("TfrmSqlServer"));
+    add<TfrmPrintSetting>(QStringLiteral("TfrmPrintSetting"));
+    add<TfrmTemplate>(QStringLiteral("TfrmTemplate"));
 }

@@ -210,6 +210,8 @@ void TfrmMain::buildTabs()
     connect(list, &TDeliveryListTab::openRequested, this, &TfrmMain::openNoteForChange);
     connect(editor, &TDeliveryEditorTab::notesChanged, list, &TDeliveryListTab::BindDeliveryList);
     connect(editor, &TDeliveryEditorTab::noteAdded, list, &TDeliveryListTab::selectDeliveryNO);
+    connect(editor, &TDeliveryEditorTab::printRequested, list,
+            [this](const QString &deliveryNO) { list->printNote(deliveryNO, true); });
     connect(editor, &TDeliveryEditorTab::numberWindowRequested, this,
             [this] { showWindow(QStringLiteral("TfrmDeliveryNO")); });
 }

@@ -6,6 +6,8 @@
 
 class QComboBox;
 class QMenu;
+class QPushButton;
+class TfrmPreview;
 class QTableView;
 class TDeliveryListModel;
 
@@ -24,6 +26,9 @@ public:
     QString currentDeliveryNO() const;
 
     QComboBox *cbbListFilter = nullptr;
+    QComboBox *cbbTemplate = nullptr;
+    QPushButton *btnPreview = nullptr;
+    QPushButton *btnPrint = nullptr;
     QTableView *sgList = nullptr;
     QMenu *pmList = nullptr;
     TDeliveryListModel *model = nullptr;
@@ -37,4 +42,10 @@ public Q_SLOTS:
     void sgListDblClick();
     void mniDeleteDeliveryClick();
     void mniDeleteAllDeliveryClick();
+    void ListTemplatesIntoBox();
+    void cbbTemplateChange();
+    // Prints or previews the note of the current row.
+    void PrintDelivery(bool preview);
+    // Previews or prints that note, listed or not; the preview window it opened, if any.
+    TfrmPreview *printNote(const QString &deliveryNO, bool preview);
 };

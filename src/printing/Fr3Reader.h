@@ -1,0 +1,17 @@
+#pragma once
+
+#include "printing/ReportModel.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Reads .fr3 templates. The reader scans tags and attributes without a strict
+// XML parser: older files (an XML declaration without standalone=) hold the memo
+// Text in UTF-8 and every other attribute in the Windows code page (GBK), bytes a
+// strict parser rejects. Newer files are UTF-8 throughout.
+
+bool LoadFr3(const QString &path, TReport &report, QString *error = nullptr);
+bool ReadFr3(const QByteArray &bytes, TReport &report, QString *error = nullptr);
+
+// GBK (code page 936) bytes as text; undecodable bytes become U+FFFD.
+QString DecodeGbk(const QByteArray &bytes);

@@ -1,0 +1,109 @@
+#include "printing/PrintJob.h"
+
+#include "config/IniHelper.h"
+#include "delivery/DeliveryStore.h"
+#include "printing/Fr3Reader.h"
+#include "printing/TemplateList.h"
+
+#include <QFileInfo>
+#include <QImage>
+
+namespace {
+
+QImage pictureFile(const QString &path)
+{
+    if (path.trimmed().isEmpty() || !QFileInfo::exists(path))
+        return QImage();
+    return QImage(path);
+}
+
+} // namespace
+
+void ApplyOrientation(TReport &report, bool portrait)
+{
+    for (TReportPage &page : report.pages) {
+        if (!page.isReportPage || page.landscape == !portrait)
+            continue;
+        page.landscape = !portrait;
+        std::swap(page.paperWidth, page.paperHeight);
+    }
+}
+
+QString ChosenTemplateName()
+{
+    const QStringList names = ListTemplates();
+    const int index = IniReadInteger(QStringLiteral("Main"), QStringLiteral("DeliveryTemplateIndex"), 0);
+    if (index >= 0 && index < names.size())
+        return names[index];
+    return names.value(0);
+}
+
+bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName, TDeliveryPrint &print,
+                          QString *message)
+{
+    auto fail = [message](const QString &text) {
+        if (message)
+            *message = text;
+        return false;
+    };
+    if (templateName.isEmpty())
+        return fail(QStringLiteral("没有可用的打印模板：模板目录 ") + TemplateFile(QString()).chopped(5) +
+                    QStringLiteral(" 中没有 .fr3 文件。"));
+    const QString file = TemplateFile(templateName);
+    if (!QFileInfo::exists(file))
+        return fail(QStringLiteral("找不到打印模板文件：") + file);
+    TDeliveryPrint result;
+    QString error;
+    if (!LoadFr3(file, result.report, &error))
+        return fail(QStringLiteral("无法读取打印模板 ") + file + QStringLiteral("：") + error);
+    if (!DeliveryNOExists(deliveryNO))
+        return fail(QStringLiteral("送货单 ") + deliveryNO + QStringLiteral(" 已不存在，请刷新列表。"));
+
+    bool ok = false;
+    const QVariantMap setting = PrintSettingRow(&ok);
+    if (!ok)
+        return fail(QStringLiteral("读取打印设置失败，没有打印。"));
+    const QList<QVariantMap> rows = NoteDataRows(deliveryNO, &ok);
+    if (!ok)
+        return fail(QStringLiteral("读取送货单失败，没有打印。"));
+
+    result.deliveryNO = deliveryNO;
+    result.templateName = templateName;
+    result.options = ReadPrintOptions();
+    ApplyOrientation(result.report, result.options.isPortrait);
+
+    TReportData base;
+    base.dataSets.insert(QStringLiteral("d"), rows);
+    base.dataSets.insert(QStringLiteral("s"),
+                         setting.isEmpty() ? QList<QVariantMap>() : QList<QVariantMap>{setting});
+    const QImage logo = pictureFile(setting.value(QStringLiteral("Logo")).toString());
+    if (!logo.isNull())
+        base.pictures.insert(QStringLiteral("PicLogo"), logo);
+    const QImage qrCode = pictureFile(setting.value(QStringLiteral("QRCode")).toString());
+    if (!qrCode.isNull())
+        base.pictures.insert(QStringLiteral("picQRCode"), qrCode);
+    for (const QString &label : result.options.partLabels) {
+        TReportData part = base;
+        part.texts.insert(QStringLiteral("mmLian"), label);
+        result.parts.append(part);
+    }
+    print = result;
+    return true;
+}
+
+bool PrintDeliveryToPdf(const QString &deliveryNO, const QString &templateName, const QString &pdfPath,
+                        QString *message)
+{
+    TDeliveryPrint print;
+    if (!PrepareDeliveryPrint(deliveryNO, templateName, print, message))
+        return false;
+    const TRenderResult result = RenderReportToPdf(print.report, print.parts, pdfPath);
+    if (!result.ok()) {
+        if (message)
+            *message = result.failure;
+        return false;
+    }
+    if (message)
+        *message = result.firstError;
+    return true;
+}

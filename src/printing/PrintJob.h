@@ -1,0 +1,37 @@
+#pragma once
+
+#include "printing/PrintData.h"
+#include "printing/ReportData.h"
+#include "printing/ReportModel.h"
+#include "printing/ReportRenderer.h"
+
+#include <QString>
+
+// A note made ready for printing: the template with the settings' orientation,
+// and one set of data per part (the note as "d", the print settings as "s", the
+// logo and QR-code pictures, the part label in "mmLian").
+struct TDeliveryPrint
+{
+    QString deliveryNO;
+    QString templateName;
+    TReport report;
+    QList<TReportData> parts;
+    TPrintOptions options;
+};
+
+// Prepares the note for printing with the named template. False with a message in
+// the program's words when the template file is missing or unreadable, the note is
+// not stored, or a query failed.
+bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName, TDeliveryPrint &print,
+                          QString *message);
+
+// Sets every report page to portrait or landscape.
+void ApplyOrientation(TReport &report, bool portrait);
+
+// The template chosen in the settings (its position in the template list), or the
+// first one; empty when there is none.
+QString ChosenTemplateName();
+
+// Writes the note through the template to a PDF file, every part of the settings.
+bool PrintDeliveryToPdf(const QString &deliveryNO, const QString &templateName, const QString &pdfPath,
+                        QString *message);

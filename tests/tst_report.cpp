@@ -1,0 +1,441 @@
+#include "printing/Fr3Reader.h"
+#include "printing/Fr3Writer.h"
+#include "printing/PictureData.h"
+#include "printing/ReportModel.h"
+#include "printing/ReportValues.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+// Templates: attribute values, pictures, reading both file forms, writing, round trips.
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+    static TReport load(const QString &file)
+    {
+        TReport report;
+        QString error;
+        const QString path = QFINDTESTDATA("data/report/" + file);
+        if (!LoadFr3(path, report, &error))
+            qWarning() << "cannot load" << path << error;
+        return report;
+    }
+    static const TReportBand *band(const TReport &report, const QString &name)
+    {
+        for (const TReportPage &page : report.pages)
+            for (const TReportBand &b : page.bands)
+                if (b.name == name)
+                    return &b;
+        return nullptr;
+    }
+    static QByteArray imageBytes(const QImage &image, const char *format)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    }
+    // The property stream of a picture: 04 "Data" 0A <length> <class name> <graphic>.
+    static QString propData(const QByteArray &className, const QByteArray &graphic)
+    {
+        QByteArray payload;
+        payload.append(char(className.size())).append(className).append(graphic);
+        char length[4];
+        qToLittleEndian<qint32>(qint32(payload.size()), length);
+        return QString::fromLatin1((QByteArray("\x04"
+                                               "Data\x0A",
+                                               6) +
+                                    QByteArray(length, 4) + payload)
+                                       .toHex()
+                                       .toUpper());
+    }
+    static QByteArray sized(const QByteArray &bytes)
+    {
+        char size[4];
+        qToLittleEndian<qint32>(qint32(bytes.size()), size);
+        return QByteArray(size, 4) + bytes;
+    }
+    static QImage sample()
+    {
+        QImage image(3, 2, QImage::Format_RGB32);
+        image.setPixelColor(0, 0, Qt::red);
+        image.setPixelColor(1, 0, Qt::green);
+        image.setPixelColor(2, 0, Qt::blue);
+        image.setPixelColor(0, 1, Qt::white);
+        image.setPixelColor(1, 1, Qt::black);
+        image.setPixelColor(2, 1, Qt::yellow);
+        return image;
+    }
+
+private Q_SLOTS:
+    void colors_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("black") << "0" << QColor(Qt::black);
+        QTest::newRow("BGR red") << "255" << QColor(255, 0, 0);
+        QTest::newRow("BGR blue") << "16711680" << QColor(0, 0, 255);
+        QTest::newRow("grey") << "8421504" << QColor(128, 128, 128);
+        QTest::newRow("transparent") << "536870911" << QColor(Qt::transparent);
+        QTest::newRow("clNone") << "clNone" << QColor(Qt::transparent);
+        QTest::newRow("window text 0x80000008") << "2147483656" << QColor(Qt::black);
+        QTest::newRow("window text 0xFF000008") << "4278190088" << QColor(Qt::black);
+        QTest::newRow("window text negative 0x80") << "-2147483640" << QColor(Qt::black);
+        QTest::newRow("window text negative 0xFF") << "-16777208" << QColor(Qt::black);
+        QTest::newRow("window colour is white") << "-16777211" << QColor(Qt::white);
+        QTest::newRow("named") << "clRed" << QColor(255, 0, 0);
+        QTest::newRow("hex") << "$00FF0000" << QColor(0, 0, 255);
+    }
+    void colors()
+    {
+        QFETCH(QString, text);
+        QFETCH(QColor, color);
+        const auto parsed = ParseReportColor(text);
+        QVERIFY(parsed.has_value());
+        QCOMPARE(parsed->rgba(), color.rgba());
+    }
+
+    void values()
+    {
+        QCOMPARE(ParseReportNumber("93,1"), std::optional<double>(93.1));
+        QCOMPARE(ParseReportNumber(" 37.8 "), std::optional<double>(37.8));
+        QVERIFY(!ParseReportNumber("abc"));
+        QVERIFY(!ParseReportNumber(""));
+        QCOMPARE(ParseReportBool("True"), std::optional<bool>(true));
+        QCOMPARE(ParseReportBool("false"), std::optional<bool>(false));
+        QCOMPARE(ParseReportBool("1"), std::optional<bool>(true));
+        QCOMPARE(ParseReportBool("0"), std::optional<bool>(false));
+        QCOMPARE(ParseReportBool("-1"), std::optional<bool>(true));
+        QVERIFY(!ParseReportBool("maybe"));
+        QCOMPARE(ParseReportSet("[ftLeft,ftBottom]", {"ftLeft", "ftRight", "ftTop", "ftBottom"}),
+                 std::optional<int>(9));
+        QCOMPARE(ParseReportSet("15", {"ftLeft"}), std::optional<int>(15));
+        QCOMPARE(ParseReportSet("[]", {"ftLeft"}), std::optional<int>(0));
+        QVERIFY(!ParseReportSet("[ftNowhere]", {"ftLeft"}));
+        QCOMPARE(ReportNumberText(93.1), QString("93.1"));
+        QCOMPARE(ReportNumberText(-0.0), QString("0"));
+        QCOMPARE(ReportColorText(QColor(0, 0, 255)), QString("16711680"));
+        QCOMPARE(ReportColorText(QColor(Qt::transparent)), QString("536870911"));
+    }
+
+    void gbk()
+    {
+        QCOMPARE(DecodeGbk(QByteArray("\xCB\xCD\xBB\xF5\xB5\xA5 ok")), QString("送货单 ok"));
+        // A cut-off or invalid sequence becomes one replacement character; the rest decodes.
+        QCOMPARE(DecodeGbk(QByteArray("\xCB\xCD\xFF\xBB\xF5")), QString("送\uFFFD货"));
+        QCOMPARE(DecodeGbk(QByteArray("\xCB")), QString("\uFFFD"));
+    }
+
+    void pictureData_data()
+    {
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<bool>("decodes");
+        const QImage image = sample();
+        QTest::newRow("PNG after the class name") << propData("TPngObject", imageBytes(image, "PNG")) << true;
+        QTest::newRow("bitmap after an int32 size")
+            << propData("TBitmap", sized(imageBytes(image, "BMP"))) << true;
+        QTest::newRow("unknown class, sniffed")
+            << propData("TdxSmartImage", sized(imageBytes(image, "PNG"))) << true;
+        QTest::newRow("bare PNG hex") << QString::fromLatin1(imageBytes(image, "PNG").toHex()) << true;
+        QTest::newRow("lower case with line breaks")
+            << propData("TPngObject", imageBytes(image, "PNG")).toLower().insert(40, "\r\n") << true;
+        QTest::newRow("metafile") << propData("TMetafile", sized(QByteArray(40, '\x01'))) << false;
+        QTest::newRow("not hex") << "zz" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("cut off") << propData("TPngObject", imageBytes(image, "PNG")).left(60) << false;
+    }
+    void pictureData()
+    {
+        QFETCH(QString, hex);
+        QFETCH(bool, decodes);
+        const QImage decoded = DecodePictureData(hex);
+        QCOMPARE(!decoded.isNull(), decodes);
+        if (decodes) {
+            QCOMPARE(decoded.size(), QSize(3, 2));
+            QCOMPARE(decoded.pixelColor(0, 0), QColor(Qt::red));
+            QCOMPARE(decoded.pixelColor(2, 1), QColor(Qt::yellow));
+        }
+    }
+
+    void jpegPicture()
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(QColor(200, 30, 30));
+        const QImage decoded = DecodePictureData(propData("TJPEGImage", sized(imageBytes(image, "JPG"))));
+        QCOMPARE(decoded.size(), QSize(16, 16));
+        QVERIFY(qAbs(decoded.pixelColor(8, 8).red() - 200) < 12);
+        // What the writer stores reads back as the same picture.
+        QCOMPARE(DecodePictureData(EncodePictureData(sample())).convertToFormat(QImage::Format_RGB32),
+                 sample());
+    }
+
+    void readsOldForm()
+    {
+        const TReport report = load("old_form.fr3");
+        QCOMPARE(report.pages.size(), 2);
+        // GBK attributes, the memo text in UTF-8.
+        QCOMPARE(AttributeValue(report.attributes, "ReportOptions.Name"), QString("送货单（三等分）"));
+        QCOMPARE(AttributeValue(report.attributes, "ScriptText.Text"), QString("begin\r\n\r\nend."));
+        QVERIFY(!report.pages[0].isReportPage);
+        const TReportPage &page = report.pages[1];
+        QVERIFY(page.isReportPage);
+        QCOMPARE(page.paperWidth, 241.0);
+        QCOMPARE(page.paperHeight, 93.1);
+        QCOMPARE(page.leftMargin, 5.5);
+        QCOMPARE(page.topMargin, 4.2);
+        QCOMPARE(page.paperSize, 256);
+        QVERIFY(!page.landscape);
+
+        const TReportObject *title = FindReportObject(report, "mmTitle");
+        QVERIFY(title);
+        QCOMPARE(title->kind, TObjectKind::Memo);
+        QCOMPARE(title->text, QString("[s.\"DeliveryTitle\"]送货单"));
+        QCOMPARE(title->font.name, QString("宋体"));
+        QCOMPARE(title->font.height, -21.0);
+        QCOMPARE(title->font.style, int(FontBold));
+        QCOMPARE(title->font.color, QColor(Qt::black));
+        QVERIFY(!title->parentFont);
+        QCOMPARE(title->hAlign, THAlign::Center);
+        QCOMPARE(title->vAlign, TVAlign::Center);
+        QCOMPARE(title->top, 3.5);
+        QVERIFY(title->wordWrap);
+        QCOMPARE(title->gapX, 2.0);
+
+        const TReportObject *product = FindReportObject(report, "mmProduct");
+        QCOMPARE(AttributeValue(product->attributes, "Hint"), QString("名称及规格"));
+        QCOMPARE(product->frame.sides, FrameLeft | FrameRight | FrameTop | FrameBottom);
+        QCOMPARE(product->frame.width, 0.5);
+        QCOMPARE(product->frame.color, QColor(128, 128, 128));
+        QCOMPARE(product->left, 37.8);
+        QCOMPARE(product->gapX, 3.0);
+        QCOMPARE(product->color.alpha(), 0);
+        const TReportObject *num = FindReportObject(report, "mmNum");
+        QCOMPARE(num->displayKind, TDisplayKind::Numeric);
+        QCOMPARE(num->displayFormat, QString("%2.2f"));
+        QVERIFY(!num->wordWrap);
+        QCOMPARE(num->children.size(), 1);
+        QCOMPARE(num->children[0].tag, QString("Formats"));
+        QCOMPARE(num->children[0].children[0].attributes.size(), 2);
+
+        const TReportObject *maker = FindReportObject(report, "mmMaker");
+        QCOMPARE(maker->text, QString("制单：[d.\"mCreateRealName\"]\r\n客户签收"));
+        QCOMPARE(maker->font.name, QString("黑体"));
+        QVERIFY(!maker->parentFont); // own font attributes and no ParentFont: its own font
+
+        const TReportObject *logo = FindReportObject(report, "PicLogo");
+        QCOMPARE(logo->kind, TObjectKind::Picture);
+        QCOMPARE(logo->picture.size(), QSize(4, 3));
+        QCOMPARE(logo->picture.pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(logo->picture.pixelColor(1, 1), QColor(Qt::red));
+        QVERIFY(logo->center && logo->stretched && logo->keepAspectRatio);
+        const TReportObject *qr = FindReportObject(report, "picQRCode");
+        QCOMPARE(qr->picture.size(), QSize(2, 2));
+        QCOMPARE(qr->picture.pixelColor(1, 0), QColor(Qt::green));
+        QCOMPARE(qr->picture.pixelColor(0, 1), QColor(Qt::blue));
+        QVERIFY(!qr->stretched);
+
+        const TReportBand *data = band(report, "MasterData1");
+        QCOMPARE(data->kind, TBandKind::MasterData);
+        QCOMPARE(data->dataSetName, QString("d"));
+        QCOMPARE(data->fixedRowCount, 6);
+        QCOMPARE(data->child, QString("Child1"));
+        QCOMPARE(data->height, 22.67718);
+        QCOMPARE(band(report, "Child1")->kind, TBandKind::Child);
+        QCOMPARE(FindReportObject(report, "Line1")->kind, TObjectKind::Line);
+        // A band kind this engine does not print is kept with its attributes.
+        const TReportBand *group = band(report, "GroupHeader1");
+        QVERIFY(group);
+        QCOMPARE(group->kind, TBandKind::Other);
+        QCOMPARE(AttributeValue(group->attributes, "Condition"), QString("客户"));
+    }
+
+    void readsNewForm()
+    {
+        const TReport report = load("new_form.fr3");
+        QCOMPARE(report.pages.size(), 3); // Datasets, data page, report page
+        QCOMPARE(report.pages[0].tag, QString("Datasets"));
+        QCOMPARE(AttributeValue(report.attributes, "ReportOptions.Name"), QString("A4 送货单"));
+        const TReportPage &page = report.pages[2];
+        QVERIFY(page.landscape);
+        QCOMPARE(page.paperWidth, 297.0);
+        QCOMPARE(page.paperHeight, 210.0);
+        QCOMPARE(page.font.name, QString("宋体"));
+        QCOMPARE(page.font.height, -16.0);
+
+        const TReportObject *head = FindReportObject(report, "mmHead");
+        QCOMPARE(head->text, QString("客户：[d.\"mCustomerName\"] <VIP> & 朋友"));
+        QVERIFY(head->parentFont);
+        const TReportObject *money = FindReportObject(report, "mmMoney");
+        QCOMPARE(money->font.name, QString("黑体"));
+        QCOMPARE(money->font.style, FontItalic | FontUnderline);
+        QCOMPARE(money->font.color, QColor(0, 0, 255));
+        QCOMPARE(money->color, QColor(0xF0, 0xF0, 0xF0));
+        QCOMPARE(money->frame.sides, FrameLeft | FrameBottom);
+        QCOMPARE(money->frame.style, TFrameStyle::Dash);
+        QCOMPARE(money->frame.color, QColor(Qt::black));
+        QCOMPARE(money->hAlign, THAlign::Right);
+        QCOMPARE(money->vAlign, TVAlign::Bottom);
+        QVERIFY(!money->wordWrap);
+        QCOMPARE(money->gapX, 0.0);
+        QCOMPARE(money->displayFormat, QString("#,##0.00"));
+        const TReportObject *lian = FindReportObject(report, "mmLian");
+        QCOMPARE(lian->rotation, 90);
+        const TReportObject *shape = FindReportObject(report, "Shape1");
+        QCOMPARE(shape->shape, TShapeKind::RoundRectangle);
+        QCOMPARE(shape->color, QColor(255, 255, 0));
+        QCOMPARE(shape->frame.width, 2.0);
+        const TReportObject *line = FindReportObject(report, "Line2");
+        QVERIFY(line->diagonal);
+        QCOMPARE(line->frame.width, 1.5);
+        QCOMPARE(band(report, "PageFooter1")->kind, TBandKind::PageFooter);
+    }
+
+    void rejectsWhatIsNoTemplate_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><html><body/></html>");
+        QTest::newRow("plain text") << QByteArray("no tags at all");
+    }
+    void rejectsWhatIsNoTemplate()
+    {
+        QFETCH(QByteArray, bytes);
+        TReport report;
+        report.attributes.append(TReportAttribute{"Kept", "yes"});
+        QString error;
+        QVERIFY(!ReadFr3(bytes, report, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(AttributeValue(report.attributes, "Kept"), QString("yes")); // untouched on failure
+        QVERIFY(!LoadFr3("/nonexistent/x.fr3", report, &error));
+        QVERIFY(error.contains("x.fr3"));
+    }
+
+    void toleratesDamage()
+    {
+        // Unclosed elements, a stray closing tag, an unquoted value, a lone "&".
+        const QByteArray bytes =
+            "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>"
+            "<TfrxReport><TfrxReportPage Name=Page1 PaperWidth=\"100\"></TfrxFooter>"
+            "<TfrxMasterData Name=\"M\" Height=\"10\"><TfrxMemoView Name=\"A\" Text=\"a & b\">";
+        TReport report;
+        QVERIFY(ReadFr3(bytes, report));
+        QCOMPARE(report.pages.size(), 1);
+        QCOMPARE(report.pages[0].name, QString("Page1"));
+        QCOMPARE(report.pages[0].paperWidth, 100.0);
+        QCOMPARE(FindReportObject(report, "A")->text, QString("a & b"));
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("old form") << "old_form.fr3";
+        QTest::newRow("new form") << "new_form.fr3";
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, file);
+        const TReport first = load(file);
+        QVERIFY(!first.pages.isEmpty());
+        const QByteArray written = WriteFr3(first);
+        QVERIFY(written.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>"));
+        TReport second;
+        QVERIFY(ReadFr3(written, second));
+        QVERIFY(second == first); // every attribute and unknown element included
+        QCOMPARE(WriteFr3(second), written);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("saved.fr3");
+        QVERIFY(SaveFr3(path, first));
+        TReport third;
+        QVERIFY(LoadFr3(path, third));
+        QVERIFY(third == first);
+    }
+
+    void keepsTheTextOfUntouchedAttributes()
+    {
+        const QByteArray written = WriteFr3(load("old_form.fr3"));
+        // Decimal commas, set and colour texts stay as the file wrote them.
+        QVERIFY(written.contains("PaperHeight=\"93,1\""));
+        QVERIFY(written.contains("Left=\"37,8\""));
+        QVERIFY(written.contains("Font.Color=\"-16777208\""));
+        QVERIFY(written.contains("Font.Name=\"宋体\""));
+        // Quotes, angle brackets and line breaks as numeric entities.
+        QVERIFY(written.contains("Text=\"[s.&#34;DeliveryTitle&#34;]送货单\""));
+        QVERIFY(written.contains("&#13;&#10;客户签收"));
+        // Defaults the file left out are not added.
+        QVERIFY(!written.contains("WordWrap=\"True\""));
+    }
+
+    void storesChangedProperties()
+    {
+        TReport report = load("new_form.fr3");
+        TReportObject *money = FindReportObject(report, "mmMoney");
+        money->left = 42.25;
+        money->text = "a\"b<c>&d\r\ne\tf";
+        money->hAlign = THAlign::Center;
+        money->frame.sides = FrameTop;
+        money->font.color = QColor(Qt::transparent);
+        TReportObject *head = FindReportObject(report, "mmHead");
+        head->wordWrap = false; // default in the file: now written
+        head->color = QColor(255, 0, 0);
+        TReportObject *line = FindReportObject(report, "Line2");
+        line->diagonal = false;
+        SetPageOrientation(report.pages[2], false);
+        TReportBand &data = report.pages[2].bands[1];
+        data.fixedRowCount = 10;
+        TReportObject picture;
+        picture.kind = TObjectKind::Picture;
+        picture.name = "PicNew";
+        picture.picture = sample();
+        data.objects.append(picture);
+
+        const QByteArray written = WriteFr3(report);
+        QVERIFY(written.contains("Text=\"a&#34;b&#60;c&#62;&#38;d&#13;&#10;e&#9;f\""));
+        QVERIFY(written.contains("Frame.Typ=\"4\""));
+        QVERIFY(written.contains("FixedRowCount=\"10\""));
+        QVERIFY(written.contains("Orientation=\"poPortrait\""));
+        QVERIFY(written.contains("<TfrxPictureView Name=\"PicNew\""));
+        QVERIFY(written.contains("Cursor=\"crHandPoint\"")); // unknown attribute still there
+
+        TReport back;
+        QVERIFY(ReadFr3(written, back));
+        const TReportObject *m = FindReportObject(back, "mmMoney");
+        QCOMPARE(m->left, 42.25);
+        QCOMPARE(m->text, QString("a\"b<c>&d\r\ne\tf"));
+        QCOMPARE(m->hAlign, THAlign::Center);
+        QCOMPARE(m->frame.sides, int(FrameTop));
+        QCOMPARE(m->font.color.alpha(), 0);
+        QVERIFY(!FindReportObject(back, "mmHead")->wordWrap);
+        QCOMPARE(FindReportObject(back, "mmHead")->color, QColor(255, 0, 0));
+        QVERIFY(!FindReportObject(back, "Line2")->diagonal);
+        QVERIFY(!back.pages[2].landscape);
+        QCOMPARE(back.pages[2].paperWidth, 210.0);
+        QCOMPARE(back.pages[2].paperHeight, 297.0);
+        QCOMPARE(back.pages[2].bands[1].fixedRowCount, 10);
+        const TReportObject *p = FindReportObject(back, "PicNew");
+        QVERIFY(p);
+        QCOMPARE(p->kind, TObjectKind::Picture);
+        QCOMPARE(p->picture.convertToFormat(QImage::Format_RGB32), sample());
+        QCOMPARE(WriteFr3(back), written);
+    }
+
+    void orientationSwapsPaper()
+    {
+        TReportPage page;
+        page.paperWidth = 241;
+        page.paperHeight = 93.1;
+        SetPageOrientation(page, false);
+        QCOMPARE(page.paperWidth, 241.0);
+        SetPageOrientation(page, true);
+        QVERIFY(page.landscape);
+        QCOMPARE(page.paperWidth, 93.1);
+        QCOMPARE(page.paperHeight, 241.0);
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
