@@ -9,12 +9,16 @@ set(TAVRIN_CORE_SOURCES
     src/store/Lookups.cpp
     src/store/Messages.cpp
     src/store/Schema.cpp
+    src/basedata/BaseData.cpp
     src/basedata/CustomerStore.cpp
+    src/basedata/NameListStore.cpp
+    src/basedata/ProductStore.cpp
     src/delivery/DeliveryListModel.cpp
     src/delivery/DeliveryNote.cpp
     src/delivery/DeliveryNumber.cpp
     src/delivery/DeliveryStore.cpp
     src/delivery/Money.cpp
+    src/delivery/ProductPickerModel.cpp
     src/maintenance/DatabaseBackup.cpp
     src/maintenance/LanguageHelper.cpp
     src/maintenance/Scramble.cpp
@@ -45,6 +49,14 @@ set(TAVRIN_GUI_SOURCES
     src/app/WidgetPrompts.cpp
     src/app/WindowRegistry.cpp
     src/app/ufrmMain.cpp
+    src/basedata/ufrmAccounting.cpp
+    src/basedata/ufrmBaseForm.cpp
+    src/basedata/ufrmCustomer.cpp
+    src/basedata/ufrmDirector.cpp
+    src/basedata/ufrmProduct.cpp
+    src/basedata/ufrmProductUnit.cpp
+    src/basedata/ufrmRemark.cpp
+    src/basedata/ufrmStorage.cpp
     src/delivery/DeliveryEditorTab.cpp
     src/delivery/DeliveryListTab.cpp
     src/delivery/LineGrid.cpp

@@ -10,6 +10,7 @@
 #include "delivery/DeliveryListModel.h"
 #include "delivery/DeliveryListTab.h"
 #include "delivery/DeliveryStore.h"
+#include "delivery/ProductPickerModel.h"
 #include "delivery/ufrmDeliveryNO.h"
 #include "store/ADOHelper.h"
 #include "users/CurrentUser.h"
@@ -84,14 +85,16 @@ private Q_SLOTS:
         addProduct("Z3", "螺母", "个", 1, "");
         TShownMain main;
         QVERIFY(main.typeInto(0, 1, "ab"));
-        QTableWidget *picker = main.editor()->sgSelectProduct;
+        QTableView *picker = main.editor()->sgSelectProduct;
+        TProductPickerModel *model = main.editor()->pickerModel;
         QVERIFY(picker->isVisible());
-        QCOMPARE(picker->rowCount(), 2);
-        QCOMPARE(picker->item(0, 2)->text(), QString("xab 垫片")); // newest first
-        QCOMPARE(picker->item(1, 4)->text(), QString("0.50"));
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->textAt(0, 2), QString("xab 垫片")); // newest first
+        QCOMPARE(model->textAt(1, 0), QString("2"));
+        QCOMPARE(model->textAt(1, 4), QString("0.50"));
 
-        picker->setCurrentCell(1, 0);
-        emit picker->cellClicked(1, 0);
+        picker->setCurrentIndex(model->index(1, 0));
+        emit picker->clicked(model->index(1, 0));
         QVERIFY(!picker->isVisible());
         QCOMPARE(main.cell(0, 1), QString("螺丝 M6"));
         QCOMPARE(main.cell(0, 2), QString("个"));

@@ -1,4 +1,11 @@
 #include "app/WindowRegistry.h"
+#include "basedata/ufrmAccounting.h"
+#include "basedata/ufrmCustomer.h"
+#include "basedata/ufrmDirector.h"
+#include "basedata/ufrmProduct.h"
+#include "basedata/ufrmProductUnit.h"
+#include "basedata/ufrmRemark.h"
+#include "basedata/ufrmStorage.h"
 #include "delivery/ufrmDeliveryNO.h"
 #include "maintenance/ufrmDatabaseBackup.h"
 #include "maintenance/ufrmDatabaseRestore.h"
@@ -18,7 +25,14 @@ template <typename T> void add(const QString &className)
 // Every secondary window, by the class name the menus ask for.
 void RegisterProgramWindows()
 {
+    add<TfrmCustomer>(QStringLiteral("TfrmCustomer"));
+    add<TfrmProduct>(QStringLiteral("TfrmProduct"));
+    add<TfrmProductUnit>(QStringLiteral("TfrmProductUnit"));
     add<TfrmDeliveryNO>(QStringLiteral("TfrmDeliveryNO"));
+    add<TfrmRemark>(QStringLiteral("TfrmRemark"));
+    add<TfrmDirector>(QStringLiteral("TfrmDirector"));
+    add<TfrmStorage>(QStringLiteral("TfrmStorage"));
+    add<TfrmAccounting>(QStringLiteral("TfrmAccounting"));
     add<TfrmDatabaseBackup>(QStringLiteral("TfrmDatabaseBackup"));
     add<TfrmDatabaseRestore>(QStringLiteral("TfrmDatabaseRestore"));
     add<TfrmSqlServer>(QStringLiteral("TfrmSqlServer"));

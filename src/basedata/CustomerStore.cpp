@@ -29,3 +29,28 @@ std::optional<TCustomer> FindCustomerByCodeOrName(const QString &text)
         return std::nullopt;
     return c;
 }
+
+bool UpdateCustomer(const TCustomer &c)
+{
+    return UpdateSql(
+        QStringLiteral("UPDATE tb_Customer SET Code = ?, CustomerName = ?, CustomerRealName = ?, "
+                       "CustomerPhone = ?, CustomerAddress = ? WHERE id = ?"),
+        {c.Code, c.CustomerName, c.CustomerRealName, c.CustomerPhone, c.CustomerAddress, c.id});
+}
+
+bool DeleteCustomer(qint64 id)
+{
+    return DeleteSql(QStringLiteral("DELETE FROM tb_Customer WHERE id = ?"), {id});
+}
+
+TCustomerListModel::TCustomerListModel(QObject *parent)
+    : TBaseDataModel(QStringLiteral("tb_Customer"),
+                     {QStringLiteral("id"), QStringLiteral("Code"), QStringLiteral("CustomerName"),
+                      QStringLiteral("CustomerRealName"), QStringLiteral("CustomerPhone"),
+                      QStringLiteral("CustomerAddress")},
+                     {QStringLiteral("序号"), QStringLiteral("ID"), QStringLiteral("助记码"),
+                      QStringLiteral("客户名称"), QStringLiteral("联系人"), QStringLiteral("客户电话"),
+                      QStringLiteral("送货地址")},
+                     parent)
+{
+}

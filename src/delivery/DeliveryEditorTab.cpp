@@ -6,6 +6,7 @@
 #include "delivery/DeliveryNumber.h"
 #include "delivery/DeliveryStore.h"
 #include "delivery/LineGrid.h"
+#include "delivery/ProductPickerModel.h"
 #include "store/ComboHelper.h"
 #include "store/Lookups.h"
 #include "store/Messages.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -69,6 +71,7 @@ QToolButton *refreshButton(QWidget *parent, const QString &name)
     button->setToolTip(QStringLiteral("刷新"));
     button->setAccessibleName(QStringLiteral("刷新"));
     button->setFocusPolicy(Qt::NoFocus);
+    button->setProperty("noTranslate", true); // pictures keep their hints
     return button;
 }
 
@@ -83,9 +86,8 @@ QLineEdit *readOnlyBox(QWidget *parent, const QString &name, const QString &text
     return edit;
 }
 
-void setHeaders(QTableWidget *grid, const QStringList &headers, const QList<int> &widths)
+void setWidths(QTableView *grid, const QList<int> &widths)
 {
-    grid->setHorizontalHeaderLabels(headers);
     for (int i = 0; i < widths.size(); ++i)
         grid->setColumnWidth(i, widths[i]);
     grid->verticalHeader()->setVisible(false);
@@ -162,8 +164,10 @@ void TDeliveryEditorTab::buildControls()
     auto *grid = new TLineGrid(this);
     grid->setObjectName(QStringLiteral("sgAdd"));
     sgAdd = grid;
-    sgSelectProduct = new QTableWidget(0, 6, this);
+    pickerModel = new TProductPickerModel(this);
+    sgSelectProduct = new QTableView(this);
     sgSelectProduct->setObjectName(QStringLiteral("sgSelectProduct"));
+    sgSelectProduct->setModel(pickerModel);
 
     // Layout: customer and number on top, the lines, then totals, names and buttons.
     auto *top = new QGridLayout;
@@ -283,7 +287,7 @@ void TDeliveryEditorTab::buildControls()
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             takeProduct();
     });
-    connect(sgSelectProduct, &QTableWidget::cellClicked, this, &TDeliveryEditorTab::sgSelectProductClick);
+    connect(sgSelectProduct, &QTableView::clicked, this, &TDeliveryEditorTab::sgSelectProductClick);
 
     pmAdd = new QMenu(this);
     pmAdd->setObjectName(QStringLiteral("pmAdd"));
@@ -303,11 +307,10 @@ void TDeliveryEditorTab::buildControls()
 
 void TDeliveryEditorTab::InitGrids()
 {
-    setHeaders(sgAdd,
-               {QStringLiteral("序号"), QStringLiteral("名称及规格"), QStringLiteral("单位"),
-                QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"),
-                QStringLiteral("明细备注")},
-               {50, 300, 100, 100, 100, 120, 150});
+    sgAdd->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("名称及规格"),
+                                      QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
+                                      QStringLiteral("金额"), QStringLiteral("明细备注")});
+    setWidths(sgAdd, {50, 300, 100, 100, 100, 120, 150});
     const Qt::Alignment alignments[TLineGrid::ColumnCount] = {
         Qt::AlignCenter, Qt::AlignLeft | Qt::AlignVCenter,  Qt::AlignCenter,
         Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
@@ -328,10 +331,7 @@ void TDeliveryEditorTab::InitGrids()
     sgAdd->viewport()->setMouseTracking(true);
     sgAdd->viewport()->installEventFilter(this);
 
-    setHeaders(sgSelectProduct,
-               {QStringLiteral("序号"), QStringLiteral("助记码"), QStringLiteral("名称及规格"),
-                QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("明细备注")},
-               {50, 100, 300, 70, 100, 100});
+    setWidths(sgSelectProduct, {50, 100, 300, 70, 100, 100});
     sgSelectProduct->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgSelectProduct->setSelectionMode(QAbstractItemView::SingleSelection);
     sgSelectProduct->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -469,26 +469,10 @@ void TDeliveryEditorTab::sgAddClickCell(int row, int column)
 
 void TDeliveryEditorTab::showPicker(const QString &search, bool atPointer)
 {
-    bool ok = false;
-    const QList<TProductHit> hits = SearchProducts(search, &ok);
-    if (!ok)
-        return; // the grid keeps its previous rows
-    sgSelectProduct->setRowCount(static_cast<int>(hits.size()));
-    for (int i = 0; i < hits.size(); ++i) {
-        const TProductHit &hit = hits[i];
-        const QStringList cells = {
-            QString::number(i + 1), hit.Code, hit.Name, hit.Unit, hit.Price, hit.Remark};
-        const Qt::Alignment alignments[] = {
-            Qt::AlignCenter, Qt::AlignLeft | Qt::AlignVCenter,  Qt::AlignLeft | Qt::AlignVCenter,
-            Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto *item = new QTableWidgetItem(cells[c]);
-            item->setTextAlignment(alignments[c]);
-            sgSelectProduct->setItem(i, c, item);
-        }
-    }
-    if (!hits.isEmpty())
-        sgSelectProduct->setCurrentCell(0, 0);
+    if (!pickerModel->search(search))
+        return; // the picker keeps its previous rows
+    if (pickerModel->rowCount() > 0)
+        sgSelectProduct->setCurrentIndex(pickerModel->index(0, 0));
     sgSelectProduct->setFixedHeight(10 * kRowHeight + sgSelectProduct->horizontalHeader()->height());
     if (atPointer || m_pickerPos.isNull()) {
         const int y = atPointer ? FMouseY : sgAdd->rowViewportPosition(sgAdd->currentRow()) + 2 * kRowHeight;
@@ -506,13 +490,10 @@ void TDeliveryEditorTab::sgSelectProductClick()
 
 void TDeliveryEditorTab::takeProduct()
 {
-    const int pick = sgSelectProduct->currentRow();
-    if (sgSelectProduct->rowCount() == 0 || pick < 0)
+    const int pick = sgSelectProduct->currentIndex().row();
+    if (pickerModel->rowCount() == 0 || pick < 0)
         return;
-    auto text = [this, pick](int c) {
-        const QTableWidgetItem *item = sgSelectProduct->item(pick, c);
-        return item ? item->text() : QString();
-    };
+    auto text = [this, pick](int c) { return pickerModel->textAt(pick, c); };
     const QString name = text(2).trimmed();
     if (name.isEmpty() || name == QStringLiteral("名称及规格"))
         return;
@@ -722,7 +703,7 @@ bool TDeliveryEditorTab::handleKey(QObject *watched, int key)
         return false;
     if (isOpenDropDownOf(this, watched)) {
         // The list closes itself; the picker's row goes into the line as well.
-        if (sgSelectProduct->rowCount() > 0)
+        if (pickerModel->rowCount() > 0)
             takeProduct();
         return false;
     }

@@ -11,7 +11,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTableView;
 class QTableWidget;
+class TProductPickerModel;
 class QTimeEdit;
 class QTimer;
 class QToolButton;
@@ -36,7 +38,8 @@ public:
     void RecalcAmounts();
 
     QTableWidget *sgAdd = nullptr;
-    QTableWidget *sgSelectProduct = nullptr;
+    QTableView *sgSelectProduct = nullptr;
+    TProductPickerModel *pickerModel = nullptr;
     QLineEdit *edtDeliveryNO = nullptr;
     QLabel *lblDeliveryNO = nullptr;
     QLineEdit *edtTotalMoney = nullptr;
@@ -48,7 +51,7 @@ public:
     QPushButton *btnClean = nullptr;
 
 Q_SIGNALS:
-    void notesChanged();                      // the list must be filled again
+    void notesChanged();                       // the list must be filled again
     void noteAdded(const QString &deliveryNO); // after "新增" and "新增并打印"
     void printRequested(const QString &deliveryNO);
     void numberWindowRequested();

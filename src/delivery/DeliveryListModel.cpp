@@ -6,7 +6,18 @@
 
 namespace {
 
-enum Column { ColNo, ColDeliveryNO, ColDate, ColTotal, ColCustomer, ColContact, ColPhone, ColAddress, ColRemark, ColMaker };
+enum Column {
+    ColNo,
+    ColDeliveryNO,
+    ColDate,
+    ColTotal,
+    ColCustomer,
+    ColContact,
+    ColPhone,
+    ColAddress,
+    ColRemark,
+    ColMaker
+};
 
 Qt::Alignment alignmentOf(int column)
 {
@@ -28,10 +39,11 @@ TDeliveryListModel::TDeliveryListModel(QObject *parent) : QSqlQueryModel(parent)
 
 const QStringList &TDeliveryListModel::headers()
 {
-    static const QStringList texts = {
-        QStringLiteral("序号"),     QStringLiteral("送货单号"), QStringLiteral("送货日期"),   QStringLiteral("总金额"),
-        QStringLiteral("客户名称"), QStringLiteral("联 系 人"), QStringLiteral("客户电话"),   QStringLiteral("送货地址"),
-        QStringLiteral("送货单备注"), QStringLiteral("经手人")};
+    static const QStringList texts = {QStringLiteral("序号"),       QStringLiteral("送货单号"),
+                                      QStringLiteral("送货日期"),   QStringLiteral("总金额"),
+                                      QStringLiteral("客户名称"),   QStringLiteral("联 系 人"),
+                                      QStringLiteral("客户电话"),   QStringLiteral("送货地址"),
+                                      QStringLiteral("送货单备注"), QStringLiteral("经手人")};
     return texts;
 }
 
@@ -46,8 +58,9 @@ bool TDeliveryListModel::refresh(TDeliveryFilter filter)
     if (!CanConnect())
         return false;
     const auto [from, to] = FilterRange(filter);
-    QString sql = QStringLiteral("SELECT ID, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, CustomerRealName, "
-                                 "CustomerPhone, CustomerAddress, Remark, CreateRealName FROM tb_DeliveryMain");
+    QString sql =
+        QStringLiteral("SELECT ID, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, CustomerRealName, "
+                       "CustomerPhone, CustomerAddress, Remark, CreateRealName FROM tb_DeliveryMain");
     if (!from.isEmpty())
         sql += QStringLiteral(" WHERE DeliveryDate BETWEEN ? AND ?");
     sql += QStringLiteral(" ORDER BY ID DESC");
@@ -64,8 +77,29 @@ bool TDeliveryListModel::refresh(TDeliveryFilter filter)
     m_filter = filter;
     m_total = CountDeliveries(filter);
     setQuery(std::move(query));
-    for (int i = 0; i < headers().size(); ++i)
-        setHeaderData(i, Qt::Horizontal, headers()[i]);
+    return true;
+}
+
+int TDeliveryListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_headers.size());
+}
+
+QVariant TDeliveryListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < m_headers.size())
+        return m_headers[section];
+    return QSqlQueryModel::headerData(section, orientation, role);
+}
+
+bool TDeliveryListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                                       int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size())
+        return QSqlQueryModel::setHeaderData(section, orientation, value, role);
+    m_headers[section] = value.toString();
+    Q_EMIT headerDataChanged(orientation, section, section);
     return true;
 }
 

@@ -20,7 +20,12 @@ public:
     QString deliveryNOAt(int row) const;
     int rowOfDeliveryNO(const QString &deliveryNO); // fetches as far as needed; -1 when not listed
 
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Header texts are the model's own, so custom texts survive every refresh.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
 
     static const QStringList &headers();
     static const QList<int> &columnWidths();
@@ -28,4 +33,5 @@ public:
 private:
     TDeliveryFilter m_filter = TDeliveryFilter::All;
     int m_total = 0;
+    QStringList m_headers = headers();
 };

@@ -14,7 +14,10 @@ struct DecimalText
     QString fraction; // any length
 };
 
-bool isAsciiDigit(QChar c) { return c >= '0' && c <= '9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Accepts [sign] digits [. digits] [e|E [sign] digits]; at least one digit.
 std::optional<DecimalText> parseDecimal(const QString &raw)
@@ -146,7 +149,16 @@ QString IncrementDigits(QString digits)
     return '1' + digits;
 }
 
-QString MoneyText(double amount) { return signedText(decimalOfDouble(amount)); }
+QString MoneyText(double amount)
+{
+    // Most stored values are whole hundredths already: format them directly.
+    if (std::isfinite(amount) && std::fabs(amount) < 1e13) {
+        const double scaled = std::round(amount * 100);
+        if (scaled / 100 == amount)
+            return MoneyText(static_cast<TCents>(scaled));
+    }
+    return signedText(decimalOfDouble(amount));
+}
 
 QString MoneyText(TCents cents)
 {
@@ -165,9 +177,15 @@ std::optional<TCents> CentsFromText(const QString &text)
     return centsOf(*d);
 }
 
-TCents CentsFromDouble(double amount) { return centsOf(decimalOfDouble(amount)).value_or(0); }
+TCents CentsFromDouble(double amount)
+{
+    return centsOf(decimalOfDouble(amount)).value_or(0);
+}
 
-double CentsToDouble(TCents cents) { return MoneyText(cents).toDouble(); }
+double CentsToDouble(TCents cents)
+{
+    return MoneyText(cents).toDouble();
+}
 
 std::optional<TCents> MultiplyToCents(const QString &quantity, const QString &price)
 {

@@ -46,6 +46,8 @@ bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName
             *message = text;
         return false;
     };
+    if (!DeliveryNOExists(deliveryNO))
+        return fail(QStringLiteral("送货单 ") + deliveryNO + QStringLiteral(" 已不存在，请刷新列表。"));
     if (templateName.isEmpty())
         return fail(QStringLiteral("没有可用的打印模板：模板目录 ") + TemplateFile(QString()).chopped(5) +
                     QStringLiteral(" 中没有 .fr3 文件。"));
@@ -56,9 +58,6 @@ bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName
     QString error;
     if (!LoadFr3(file, result.report, &error))
         return fail(QStringLiteral("无法读取打印模板 ") + file + QStringLiteral("：") + error);
-    if (!DeliveryNOExists(deliveryNO))
-        return fail(QStringLiteral("送货单 ") + deliveryNO + QStringLiteral(" 已不存在，请刷新列表。"));
-
     bool ok = false;
     const QVariantMap setting = PrintSettingRow(&ok);
     if (!ok)

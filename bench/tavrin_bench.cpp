@@ -1,0 +1,668 @@
+// tavrin-bench --data=DIR [Google Benchmark flags]
+//
+// Times what a user waits for, on the data tavrin-bench-data made in DIR:
+// the note list's first screen, a picker refill, saving and reopening a note.
+// Each case runs twice: "ours" goes through the program's code, "raw" does the
+// same reads and writes through the sqlite3 C API on the same file, so the
+// ratio shows what our layers (Qt SQL, models, conversions) add.
+//
+// Before anything is timed the results are checked: the picker against a
+// brute-force search in memory, the list against the table. A mismatch stops
+// the program with a message.
+
+#include "GenerateData.h"
+#include "PickerReference.h"
+#include "RawSqlite.h"
+
+#include "config/AppPaths.h"
+#include "config/Clock.h"
+#include "delivery/DeliveryListModel.h"
+#include "delivery/DeliveryNote.h"
+#include "delivery/DeliveryStore.h"
+#include "delivery/Money.h"
+#include "store/ADOHelper.h"
+#include "store/Lookups.h"
+#include "store/Messages.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- shared state ---------------------------------------------------------
+
+struct TRawLine
+{
+    std::string product, unit, remark;
+    double price = 0, num = 0, subTotal = 0;
+    std::array<std::string, 9> digits; // Money1 first
+};
+
+struct TContext
+{
+    QString dir;
+    TRawDb raw; // a second connection on the same file
+    TRecordingPrompts prompts;
+    QList<PickerReference::TProductRow> products;
+    QString noteWith20Lines;
+    TDeliveryNote noteToSave;           // 50 lines for a customer already known
+    std::vector<std::string> rawHeader; // the same note as the raw save binds it (number left out)
+    std::vector<TRawLine> rawLines;
+    int savedCount = 0;
+};
+
+TContext *g = nullptr;
+
+[[noreturn]] void fail(const QString &message)
+{
+    std::fprintf(stderr, "\ntavrin-bench: CHECK FAILED: %s\n", qPrintable(message));
+    std::fflush(stderr);
+    std::exit(3);
+}
+
+std::string utf8(const QString &s)
+{
+    return s.toStdString();
+}
+
+QString savedNumber()
+{
+    return QStringLiteral("%1%2")
+        .arg(QChar(BenchData::SavedNotePrefix))
+        .arg(++g->savedCount, 7, 10, QChar('0'));
+}
+
+// ---- the list's first screen -----------------------------------------------
+
+constexpr int kScreenRows = 40;
+constexpr int kColumns = 10;
+
+const char *kListColumns = "SELECT ID, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, CustomerRealName, "
+                           "CustomerPhone, CustomerAddress, Remark, CreateRealName FROM tb_DeliveryMain";
+
+void NoteListOurs(benchmark::State &state, TDeliveryFilter filter)
+{
+    TDeliveryListModel model;
+    for (auto _ : state) {
+        if (!model.refresh(filter)) {
+            state.SkipWithError("refresh failed");
+            break;
+        }
+        const int rows = std::min(model.rowCount(), kScreenRows);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                QVariant value = model.data(model.index(r, c));
+                benchmark::DoNotOptimize(value);
+            }
+    }
+    state.counters["listed"] = model.totalCount();
+}
+
+void NoteListRaw(benchmark::State &state, TDeliveryFilter filter)
+{
+    const auto [from, to] = FilterRange(filter);
+    const std::string first = utf8(from), last = utf8(to);
+    const std::string where = from.isEmpty() ? "" : " WHERE DeliveryDate BETWEEN ? AND ?";
+    int64_t listed = 0;
+    for (auto _ : state) {
+        TRawStmt count(g->raw, "SELECT COUNT(*) FROM tb_DeliveryMain" + where);
+        TRawStmt list(g->raw, kListColumns + where + " ORDER BY ID DESC");
+        if (!from.isEmpty()) {
+            count.bind(1, first).bind(2, last);
+            list.bind(1, first).bind(2, last);
+        }
+        listed = count.step() ? count.integer(0) : 0;
+        for (int r = 0; r < kScreenRows && list.step(); ++r) {
+            int64_t id = list.integer(0);
+            double total = list.real(3);
+            benchmark::DoNotOptimize(id);
+            benchmark::DoNotOptimize(total);
+            for (int c : {1, 2, 4, 5, 6, 7, 8, 9}) {
+                std::string_view text = list.text(c);
+                benchmark::DoNotOptimize(text);
+            }
+        }
+    }
+    state.counters["listed"] = static_cast<double>(listed);
+}
+
+// ---- the product picker ------------------------------------------------------
+
+void PickerOurs(benchmark::State &state, QString text)
+{
+    qsizetype hits = 0;
+    for (auto _ : state) {
+        bool ok = false;
+        const QList<TProductHit> found = SearchProducts(text, &ok);
+        if (!ok) {
+            state.SkipWithError("SearchProducts failed");
+            break;
+        }
+        hits = found.size();
+        benchmark::DoNotOptimize(found.constData());
+    }
+    state.counters["hits"] = static_cast<double>(hits);
+}
+
+void PickerRaw(benchmark::State &state, QString text)
+{
+    const QString trimmed = text.trimmed();
+    const std::string pattern = utf8('%' + trimmed + '%');
+    int64_t hits = 0;
+    for (auto _ : state) {
+        std::string sql = "SELECT Code, Name, Unit, Price, Remark FROM tb_Product";
+        if (!trimmed.isEmpty())
+            sql += " WHERE Code LIKE ? OR Name LIKE ?";
+        sql += " ORDER BY ID DESC";
+        TRawStmt query(g->raw, sql);
+        if (!trimmed.isEmpty())
+            query.bind(1, pattern).bind(2, pattern);
+        hits = 0;
+        while (query.step()) {
+            for (int c : {0, 1, 2, 4}) {
+                std::string_view value = query.text(c);
+                benchmark::DoNotOptimize(value);
+            }
+            double price = query.real(3);
+            benchmark::DoNotOptimize(price);
+            ++hits;
+        }
+    }
+    state.counters["hits"] = static_cast<double>(hits);
+}
+
+// ---- saving a note -----------------------------------------------------------
+
+void SaveOurs(benchmark::State &state)
+{
+    TDeliveryNote note = g->noteToSave;
+    for (auto _ : state) {
+        note.DeliveryNO = savedNumber();
+        if (!AddDeliveryNote(note)) {
+            state.SkipWithError("AddDeliveryNote failed");
+            break;
+        }
+    }
+    state.counters["lines"] = static_cast<double>(note.Lines.size());
+}
+
+void SaveRaw(benchmark::State &state)
+{
+    const std::vector<std::string> &h = g->rawHeader;
+    const double total = CentsToDouble(g->noteToSave.TotalMoney);
+    for (auto _ : state) {
+        const std::string no = utf8(savedNumber());
+        g->raw.exec("BEGIN IMMEDIATE");
+        {
+            TRawStmt header(g->raw,
+                            "INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, "
+                            "CustomerRealName, CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, "
+                            "Remark, CreateRealName, Director, Storage, Accounting) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            header.bind(1, no).bind(2, h[0]).bind(3, h[1]).bind(4, h[2]).bind(5, h[3]).bind(6, h[4]).bind(
+                7, total);
+            header.bind(8, h[5]).bind(9, h[6]).bind(10, h[7]).bind(11, h[8]).bind(12, h[9]).bind(13, h[10]);
+            header.run();
+            TRawStmt line(g->raw,
+                          "INSERT INTO tb_DeliveryDetail ([index], DeliveryNO, Product, ProUnit, Price, Num, "
+                          "SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, Money3, Money2, "
+                          "Money1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            int index = 0;
+            for (const TRawLine &l : g->rawLines) {
+                line.bind(1, ++index)
+                    .bind(2, no)
+                    .bind(3, l.product)
+                    .bind(4, l.unit)
+                    .bind(5, l.price)
+                    .bind(6, l.num);
+                line.bind(7, l.subTotal).bind(8, l.remark);
+                for (int m = 0; m < 9; ++m)
+                    line.bind(9 + m, l.digits[static_cast<size_t>(8 - m)]);
+                line.run();
+            }
+            TRawStmt known(g->raw, "SELECT 1 FROM tb_Customer WHERE CustomerName = ? COLLATE NOCASE LIMIT 1");
+            known.bind(1, h[1]);
+            if (!known.step())
+                fail(QStringLiteral("the customer of the saved note is not known"));
+        }
+        g->raw.exec("COMMIT");
+    }
+    state.counters["lines"] = static_cast<double>(g->rawLines.size());
+}
+
+// ---- reopening a note --------------------------------------------------------
+
+void LoadOurs(benchmark::State &state)
+{
+    qsizetype lines = 0;
+    for (auto _ : state) {
+        const std::optional<TDeliveryNote> note = LoadDeliveryNote(g->noteWith20Lines);
+        if (!note) {
+            state.SkipWithError("LoadDeliveryNote failed");
+            break;
+        }
+        lines = note->Lines.size();
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
+void LoadRaw(benchmark::State &state)
+{
+    const std::string no = utf8(g->noteWith20Lines);
+    int lines = 0;
+    for (auto _ : state) {
+        TRawStmt header(g->raw,
+                        "SELECT DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, CustomerPhone, "
+                        "CustomerAddress, TotalMoney, TotalMoneyBig, Remark, CreateRealName, Director, "
+                        "Storage, Accounting FROM tb_DeliveryMain WHERE DeliveryNO = ?");
+        header.bind(1, no);
+        if (!header.step())
+            fail(QStringLiteral("note %1 vanished").arg(g->noteWith20Lines));
+        for (int c = 0; c < 13; ++c) {
+            std::string_view value = header.text(c);
+            benchmark::DoNotOptimize(value);
+        }
+        TRawStmt detail(g->raw,
+                        "SELECT Product, ProUnit, Num, Price, SubTotal, Remark FROM tb_DeliveryDetail "
+                        "WHERE DeliveryNO = ? ORDER BY ID");
+        detail.bind(1, header.text(0));
+        lines = 0;
+        while (detail.step()) {
+            std::string_view product = detail.text(0), unit = detail.text(1), remark = detail.text(5);
+            double num = detail.real(2), price = detail.real(3), subTotal = detail.real(4);
+            benchmark::DoNotOptimize(product);
+            benchmark::DoNotOptimize(unit);
+            benchmark::DoNotOptimize(remark);
+            benchmark::DoNotOptimize(num);
+            benchmark::DoNotOptimize(price);
+            benchmark::DoNotOptimize(subTotal);
+            ++lines;
+        }
+    }
+    state.counters["lines"] = lines;
+}
+
+// ---- checks before timing ------------------------------------------------------
+
+void loadProducts()
+{
+    TRawStmt q(g->raw, "SELECT ID, Code, Name, Unit, Price, Remark FROM tb_Product");
+    auto text = [&q](int c) {
+        return QString::fromUtf8(q.text(c).data(), static_cast<qsizetype>(q.text(c).size()));
+    };
+    while (q.step())
+        g->products.append({q.integer(0), text(1), text(2), text(3), q.real(4), text(5)});
+}
+
+void checkPicker()
+{
+    const QStringList searches = {
+        QStringLiteral("螺"),      QStringLiteral("螺丝"),      QStringLiteral("CP001"),
+        QStringLiteral("cp001"),   QStringLiteral("螺丝%M6"),   QStringLiteral("M_×2"),
+        QStringLiteral("%"),       QStringLiteral("_"),         QStringLiteral(""),
+        QStringLiteral("  螺丝 "), QStringLiteral("不锈钢_丝"), QStringLiteral("没有这种货")};
+    for (const QString &text : searches) {
+        bool ok = false;
+        const QList<TProductHit> ours = SearchProducts(text, &ok);
+        if (!ok)
+            fail(QStringLiteral("SearchProducts(\"%1\") failed").arg(text));
+        const QList<TProductHit> expected = PickerReference::Search(g->products, text);
+        const QString difference = PickerReference::Difference(ours, expected);
+        if (!difference.isEmpty())
+            fail(QStringLiteral("picker search \"%1\" differs from the reference: %2").arg(text, difference));
+        std::printf("check: picker \"%s\" = reference (%lld hits)\n", qPrintable(text),
+                    static_cast<long long>(ours.size()));
+    }
+    // The code search must find exactly CP00100 … CP00199 (the reference could share a fault).
+    const QList<TProductHit> code = SearchProducts(QStringLiteral("cp001"));
+    if (g->products.size() >= 199 && (code.size() != 100 || code.first().Code != QStringLiteral("CP00199") ||
+                                      code.last().Code != QStringLiteral("CP00100")))
+        fail(QStringLiteral("searching \"cp001\" does not list CP00199 … CP00100"));
+}
+
+void checkList(TDeliveryFilter filter, const QString &name)
+{
+    TDeliveryListModel model;
+    if (!model.refresh(filter))
+        fail(QStringLiteral("the %1 list cannot be filled").arg(name));
+    const auto [from, to] = FilterRange(filter);
+    const std::string where = from.isEmpty() ? "" : " WHERE DeliveryDate BETWEEN ? AND ?";
+    TRawStmt count(g->raw, "SELECT COUNT(*) FROM tb_DeliveryMain" + where);
+    TRawStmt list(g->raw, "SELECT DeliveryNO FROM tb_DeliveryMain" + where + " ORDER BY ID DESC LIMIT 40");
+    const std::string first = utf8(from), last = utf8(to);
+    if (!from.isEmpty()) {
+        count.bind(1, first).bind(2, last);
+        list.bind(1, first).bind(2, last);
+    }
+    const int64_t total = count.step() ? count.integer(0) : -1;
+    if (model.totalCount() != total)
+        fail(QStringLiteral("the %1 list counts %2 notes, the table %3")
+                 .arg(name)
+                 .arg(model.totalCount())
+                 .arg(total));
+    if (total == 0)
+        fail(QStringLiteral("the %1 list is empty: generate the data again this month").arg(name));
+    for (int r = 0; list.step(); ++r)
+        if (utf8(model.deliveryNOAt(r)) != list.text(0))
+            fail(QStringLiteral("row %1 of the %2 list is %3, the table says %4")
+                     .arg(r)
+                     .arg(name, model.deliveryNOAt(r), QString::fromStdString(std::string(list.text(0)))));
+    std::printf("check: %s list = table (%lld notes)\n", qPrintable(name), static_cast<long long>(total));
+}
+
+void pickNoteWith20Lines()
+{
+    {
+        TRawStmt lines(g->raw, "SELECT COUNT(*) FROM tb_DeliveryDetail WHERE DeliveryNO = ?");
+        TRawStmt notes(g->raw, "SELECT DeliveryNO FROM tb_DeliveryMain WHERE ID >= (SELECT MAX(ID) / 2 FROM "
+                               "tb_DeliveryMain) ORDER BY ID LIMIT 1000");
+        while (notes.step()) {
+            const std::string no(notes.text(0));
+            lines.bind(1, no);
+            const int64_t n = lines.step() ? lines.integer(0) : 0;
+            lines.reset();
+            if (n == 20) {
+                g->noteWith20Lines = QString::fromStdString(no);
+                break;
+            }
+        }
+    }
+    if (g->noteWith20Lines.isEmpty())
+        fail(QStringLiteral("no note with 20 lines in the middle of the list"));
+    const std::optional<TDeliveryNote> note = LoadDeliveryNote(g->noteWith20Lines);
+    if (!note || note->Lines.size() != 20 || note->DeliveryNO != g->noteWith20Lines)
+        fail(QStringLiteral("LoadDeliveryNote(%1) does not give its 20 lines").arg(g->noteWith20Lines));
+    std::printf("check: note %s reopens with its 20 lines\n", qPrintable(g->noteWith20Lines));
+}
+
+// A 50-line note as the editor would hand it over, and the same values encoded for the raw save.
+void prepareNoteToSave()
+{
+    TDeliveryNote &n = g->noteToSave;
+    {
+        TRawStmt customer(g->raw,
+                          "SELECT CustomerName, CustomerRealName, CustomerPhone, CustomerAddress FROM "
+                          "tb_Customer ORDER BY id LIMIT 1");
+        if (!customer.step())
+            fail(QStringLiteral("no customer"));
+        auto text = [&customer](int c) { return QString::fromStdString(std::string(customer.text(c))); };
+        n.CustomerName = text(0);
+        n.CustomerRealName = text(1);
+        n.CustomerPhone = text(2);
+        n.CustomerAddress = text(3);
+    }
+    n.DeliveryDate = QDateTime(Clock::today(), QTime(10, 30, 0));
+    n.CreateRealName = QStringLiteral("admin");
+    n.Director = QStringLiteral("陈强");
+    n.Remark = QStringLiteral("送货上门");
+    const qsizetype step = std::max<qsizetype>(1, g->products.size() / TDeliveryNote::MaxLines);
+    for (int i = 0; i < TDeliveryNote::MaxLines; ++i) {
+        const PickerReference::TProductRow &p = g->products[(i * step) % g->products.size()];
+        TDeliveryLine line;
+        line.Product = p.Name;
+        line.ProUnit = p.Unit;
+        line.Num = 100 * (1 + i % 12);
+        line.Price = CentsFromDouble(p.Price);
+        line.SubTotal = *MultiplyToCents(QuantityText(line.Num), MoneyText(line.Price));
+        n.TotalMoney += line.SubTotal;
+        n.Lines.append(line);
+    }
+    n.TotalMoneyBig = MoneyToChinese(CentsToDouble(n.TotalMoney));
+
+    g->rawHeader = {utf8(StoredDateText(n.DeliveryDate)),
+                    utf8(n.CustomerName),
+                    utf8(n.CustomerRealName),
+                    utf8(n.CustomerPhone),
+                    utf8(n.CustomerAddress),
+                    utf8(n.TotalMoneyBig),
+                    utf8(n.Remark),
+                    utf8(n.CreateRealName),
+                    utf8(n.Director),
+                    utf8(n.Storage),
+                    utf8(n.Accounting)};
+    for (const TDeliveryLine &line : n.Lines) {
+        TRawLine l{utf8(line.Product),
+                   utf8(line.ProUnit),
+                   utf8(line.Remark),
+                   CentsToDouble(line.Price),
+                   CentsToDouble(line.Num),
+                   CentsToDouble(line.SubTotal),
+                   {}};
+        const QStringList digits = MoneyDigitColumns(MoneyText(line.SubTotal));
+        for (int m = 0; m < 9; ++m)
+            l.digits[static_cast<size_t>(m)] = utf8(digits.value(m));
+        g->rawLines.push_back(std::move(l));
+    }
+
+    // One save through the program, read back, compared, removed.
+    TDeliveryNote probe = n;
+    probe.DeliveryNO = savedNumber();
+    if (!AddDeliveryNote(probe))
+        fail(QStringLiteral("AddDeliveryNote failed"));
+    const std::optional<TDeliveryNote> back = LoadDeliveryNote(probe.DeliveryNO);
+    if (!back || back->Lines.size() != probe.Lines.size() || back->TotalMoney != probe.TotalMoney ||
+        back->CustomerName != probe.CustomerName)
+        fail(QStringLiteral("a saved note does not read back as it was saved"));
+    for (qsizetype i = 0; i < probe.Lines.size(); ++i) {
+        const TDeliveryLine &a = back->Lines[i], &b = probe.Lines[i];
+        if (a.Product != b.Product || a.Num != b.Num || a.Price != b.Price || a.SubTotal != b.SubTotal)
+            fail(QStringLiteral("line %1 of a saved note reads back changed").arg(i + 1));
+    }
+    BenchData::RemoveSavedNotes(AppPaths::databaseFile());
+    std::printf("check: a 50-line note saves and reads back unchanged\n");
+}
+
+// After the save cases: every saved note has its 50 lines; then they go.
+void checkAndRemoveSavedNotes()
+{
+    const int64_t notes = g->raw.scalar("SELECT COUNT(*) FROM tb_DeliveryMain WHERE DeliveryNO LIKE 'Z%'");
+    const int64_t lines = g->raw.scalar("SELECT COUNT(*) FROM tb_DeliveryDetail WHERE DeliveryNO LIKE 'Z%'");
+    if (lines != notes * TDeliveryNote::MaxLines)
+        fail(QStringLiteral("%1 saved notes hold %2 lines, not %3 each")
+                 .arg(notes)
+                 .arg(lines)
+                 .arg(TDeliveryNote::MaxLines));
+    BenchData::RemoveSavedNotes(AppPaths::databaseFile());
+}
+
+// ---- summary -------------------------------------------------------------------
+
+struct TCase
+{
+    const char *name;
+    const char *what;
+    double targetMs; // 0: none
+};
+
+const std::vector<TCase> &cases()
+{
+    static const std::vector<TCase> list = {
+        {"NoteList_All", "note list, all notes: refresh + 40 rows × 10 columns", 100},
+        {"NoteList_ThisMonth", "note list, this month: refresh + 40 rows × 10 columns", 100},
+        {"Picker_TwoChars", "picker refill \"螺丝\"", 20},
+        {"Picker_OneChar", "picker refill \"螺\"", 0},
+        {"Picker_Code", "picker refill \"CP001\"", 0},
+        {"Picker_Empty", "picker refill, empty text (every product)", 0},
+        {"SaveNote_50Lines", "save a 50-line note (WAL, synchronous=FULL)", 20},
+        {"LoadNote_20Lines", "reopen a 20-line note", 0},
+    };
+    return list;
+}
+
+// The console output plus a table of ours, raw and their ratio at the end.
+class TSummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (median || single)
+                m_ms[run.run_name.function_name] = {run.GetAdjustedRealTime() * toMs(run.time_unit),
+                                                    run.GetAdjustedCPUTime() * toMs(run.time_unit)};
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto &out = GetOutputStream();
+        out << "\nSummary (milliseconds per operation, "
+            << (m_repeated ? "median of the repetitions" : "one run")
+            << "; the ratio compares real times):\n\n";
+        out << "| case | ours ms | raw ms | ours / raw | target ms | ours CPU ms | raw CPU ms |\n"
+               "|---|---:|---:|---:|---:|---:|---:|\n";
+        char line[512];
+        for (const TCase &c : cases()) {
+            const auto ours = m_ms.find(std::string(c.name) + "/ours");
+            const auto raw = m_ms.find(std::string(c.name) + "/raw");
+            if (ours == m_ms.end() && raw == m_ms.end())
+                continue;
+            const TTimes o = ours == m_ms.end() ? TTimes{} : ours->second;
+            const TTimes r = raw == m_ms.end() ? TTimes{} : raw->second;
+            char target[32] = "—";
+            if (c.targetMs > 0)
+                std::snprintf(target, sizeof target, "< %.0f%s", c.targetMs,
+                              o.real > c.targetMs ? " **MISSED**" : "");
+            std::snprintf(line, sizeof line, "| %s | %.3f | %.3f | %.1f× | %s | %.3f | %.3f |\n", c.what,
+                          o.real, r.real, r.real > 0 ? o.real / r.real : 0.0, target, o.cpu, r.cpu);
+            out << line;
+        }
+        out << std::flush;
+    }
+
+    void setRepeated(bool repeated) { m_repeated = repeated; }
+
+private:
+    static double toMs(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kNanosecond:
+            return 1e-6;
+        case benchmark::kMicrosecond:
+            return 1e-3;
+        case benchmark::kMillisecond:
+            return 1;
+        case benchmark::kSecond:
+            return 1e3;
+        }
+        return 1;
+    }
+
+    struct TTimes
+    {
+        double real = 0, cpu = 0;
+    };
+    std::map<std::string, TTimes> m_ms;
+    bool m_repeated = false;
+};
+
+void registerCases()
+{
+    auto add = [](const char *name, auto function, auto... args) {
+        benchmark::RegisterBenchmark(name, function, args...)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    add("NoteList_All/ours", NoteListOurs, TDeliveryFilter::All);
+    add("NoteList_All/raw", NoteListRaw, TDeliveryFilter::All);
+    add("NoteList_ThisMonth/ours", NoteListOurs, TDeliveryFilter::ThisMonth);
+    add("NoteList_ThisMonth/raw", NoteListRaw, TDeliveryFilter::ThisMonth);
+    add("Picker_TwoChars/ours", PickerOurs, QStringLiteral("螺丝"));
+    add("Picker_TwoChars/raw", PickerRaw, QStringLiteral("螺丝"));
+    add("Picker_OneChar/ours", PickerOurs, QStringLiteral("螺"));
+    add("Picker_OneChar/raw", PickerRaw, QStringLiteral("螺"));
+    add("Picker_Code/ours", PickerOurs, QStringLiteral("CP001"));
+    add("Picker_Code/raw", PickerRaw, QStringLiteral("CP001"));
+    add("Picker_Empty/ours", PickerOurs, QString());
+    add("Picker_Empty/raw", PickerRaw, QString());
+    add("SaveNote_50Lines/ours", SaveOurs);
+    add("SaveNote_50Lines/raw", SaveRaw);
+    add("LoadNote_20Lines/ours", LoadOurs);
+    add("LoadNote_20Lines/raw", LoadRaw);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv); // the list model needs one
+
+    // --data=DIR is ours; the rest belongs to Google Benchmark.
+    QString dir = qEnvironmentVariable("TAVRIN_BENCH_DATA");
+    bool repeated = false;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QStringLiteral("--data=")))
+            dir = arg.mid(7);
+        else
+            args.push_back(argv[i]);
+        if (arg.startsWith(QStringLiteral("--benchmark_repetitions=")) && arg.mid(24).toInt() > 1)
+            repeated = true;
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 2;
+    if (dir.isEmpty()) {
+        std::fprintf(stderr,
+                     "usage: tavrin-bench --data=DIR [benchmark flags]  (make DIR with tavrin-bench-data)\n");
+        return 2;
+    }
+
+    TContext context;
+    g = &context;
+    InstallPromptHandler(&context.prompts); // a message box would wait for a click that never comes
+    TBenchDataInfo info;
+    if (!BenchData::ReadInfo(dir, &info))
+        fail(QStringLiteral("no benchmark data in %1: run tavrin-bench-data --out %1").arg(dir));
+    BenchData::UseDataFolder(dir);
+    BenchData::RemoveSavedNotes(AppPaths::databaseFile()); // left by an interrupted run
+    if (!OpenDatabase())
+        fail(QStringLiteral("the program cannot open %1").arg(AppPaths::databaseFile()));
+    try {
+        context.raw.open(utf8(AppPaths::databaseFile()));
+        context.raw.exec("PRAGMA synchronous = FULL"); // as the program writes
+        std::printf("data: %s — %d notes, %lld lines, %d products, %d customers\n",
+                    qPrintable(QDir(dir).absolutePath()), info.sizes.notes,
+                    static_cast<long long>(info.sizes.lines), info.sizes.products, info.sizes.customers);
+        loadProducts();
+        checkPicker();
+        checkList(TDeliveryFilter::All, QStringLiteral("all-notes"));
+        checkList(TDeliveryFilter::ThisMonth, QStringLiteral("this-month"));
+        pickNoteWith20Lines();
+        prepareNoteToSave();
+        if (!context.prompts.shown.isEmpty())
+            fail(QStringLiteral("the program showed a message: %1").arg(context.prompts.texts().join(" / ")));
+        std::printf("\n");
+        std::fflush(stdout);
+
+        registerCases();
+        TSummaryReporter reporter;
+        reporter.setRepeated(repeated);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+        checkAndRemoveSavedNotes();
+    } catch (const std::exception &e) {
+        fail(QString::fromStdString(e.what()));
+    }
+    if (!context.prompts.shown.isEmpty())
+        fail(QStringLiteral("the program showed a message while timed: %1")
+                 .arg(context.prompts.texts().join(" / ")));
+    CloseDatabase();
+    context.raw.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    return 0;
+}

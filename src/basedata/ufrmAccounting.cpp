@@ -1,0 +1,14 @@
+#include "basedata/ufrmAccounting.h"
+
+TfrmAccounting::TfrmAccounting(QWidget *parent)
+    : TfrmBaseForm({.table = QStringLiteral("tb_Accounting"),
+                    .caption = QStringLiteral("记账"),
+                    .nameHeader = QStringLiteral("记账"),
+                    .numberWidth = 50,
+                    .nameWidth = 850,
+                    .centreNumber = false,
+                    .disableAfterChange = false},
+                   parent)
+{
+    setObjectName(QStringLiteral("frmAccounting"));
+}

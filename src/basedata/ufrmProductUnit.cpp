@@ -1,0 +1,14 @@
+#include "basedata/ufrmProductUnit.h"
+
+TfrmProductUnit::TfrmProductUnit(QWidget *parent)
+    : TfrmBaseForm({.table = QStringLiteral("tb_ProductUnit"),
+                    .caption = QStringLiteral("产品单位"),
+                    .nameHeader = QStringLiteral("产品单位"),
+                    .numberWidth = 60,
+                    .nameWidth = 800,
+                    .centreNumber = true,
+                    .disableAfterChange = true},
+                   parent)
+{
+    setObjectName(QStringLiteral("frmProductUnit"));
+}
