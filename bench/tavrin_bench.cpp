@@ -20,6 +20,7 @@
 #include "delivery/DeliveryNote.h"
 #include "delivery/DeliveryStore.h"
 #include "delivery/Money.h"
+#include "delivery/ProductPickerModel.h"
 #include "store/ADOHelper.h"
 #include "store/Lookups.h"
 #include "store/Messages.h"
@@ -138,47 +139,54 @@ void NoteListRaw(benchmark::State &state, TDeliveryFilter filter)
 
 // ---- the product picker ------------------------------------------------------
 
+// What the editor does per keystroke in a product cell: run the search and show
+// the first screen of the picker (its model fetches rows as it scrolls).
+constexpr int kPickerScreen = 10;
+
 void PickerOurs(benchmark::State &state, QString text)
 {
-    qsizetype hits = 0;
+    TProductPickerModel model;
     for (auto _ : state) {
-        bool ok = false;
-        const QList<TProductHit> found = SearchProducts(text, &ok);
-        if (!ok) {
-            state.SkipWithError("SearchProducts failed");
+        if (!model.search(text)) {
+            state.SkipWithError("the picker's search failed");
             break;
         }
-        hits = found.size();
-        benchmark::DoNotOptimize(found.constData());
+        for (int r = 0; r < kPickerScreen && r < model.rowCount(); ++r)
+            for (int c = 0; c < TProductPickerModel::ColumnCount; ++c) {
+                const QVariant value = model.data(model.index(r, c));
+                benchmark::DoNotOptimize(value);
+            }
     }
-    state.counters["hits"] = static_cast<double>(hits);
+    state.counters["fetched"] = static_cast<double>(model.rowCount());
 }
 
+// The same query through the sqlite3 API, stepping as many rows as the model
+// fetches at once (its first batch) and reading the first screen.
 void PickerRaw(benchmark::State &state, QString text)
 {
     const QString trimmed = text.trimmed();
     const std::string pattern = utf8('%' + trimmed + '%');
-    int64_t hits = 0;
+    int64_t fetched = 0;
     for (auto _ : state) {
-        std::string sql = "SELECT Code, Name, Unit, Price, Remark FROM tb_Product";
+        std::string sql = "SELECT ID, Code, Name, Unit, Price, Remark FROM tb_Product";
         if (!trimmed.isEmpty())
             sql += " WHERE Code LIKE ? OR Name LIKE ?";
         sql += " ORDER BY ID DESC";
         TRawStmt query(g->raw, sql);
         if (!trimmed.isEmpty())
             query.bind(1, pattern).bind(2, pattern);
-        hits = 0;
-        while (query.step()) {
-            for (int c : {0, 1, 2, 4}) {
+        fetched = 0;
+        while (fetched < 256 && query.step()) {
+            for (int c : {1, 2, 3, 5}) {
                 std::string_view value = query.text(c);
                 benchmark::DoNotOptimize(value);
             }
-            double price = query.real(3);
+            double price = query.real(4);
             benchmark::DoNotOptimize(price);
-            ++hits;
+            ++fetched;
         }
     }
-    state.counters["hits"] = static_cast<double>(hits);
+    state.counters["fetched"] = static_cast<double>(fetched);
 }
 
 // ---- saving a note -----------------------------------------------------------
@@ -320,6 +328,18 @@ void checkPicker()
         const QString difference = PickerReference::Difference(ours, expected);
         if (!difference.isEmpty())
             fail(QStringLiteral("picker search \"%1\" differs from the reference: %2").arg(text, difference));
+        // The editor's picker lists the same rows, fetched as it scrolls.
+        TProductPickerModel model;
+        if (!model.search(text))
+            fail(QStringLiteral("the picker model cannot search \"%1\"").arg(text));
+        while (model.canFetchMore())
+            model.fetchMore();
+        bool same = model.rowCount() == ours.size();
+        for (int r = 0; same && r < model.rowCount(); ++r)
+            same = model.textAt(r, TProductPickerModel::ColCode) == ours[r].Code &&
+                   model.textAt(r, TProductPickerModel::ColPrice) == ours[r].Price;
+        if (!same)
+            fail(QStringLiteral("the picker model's rows for \"%1\" differ from the search").arg(text));
         std::printf("check: picker \"%s\" = reference (%lld hits)\n", qPrintable(text),
                     static_cast<long long>(ours.size()));
     }

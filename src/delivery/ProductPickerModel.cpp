@@ -2,6 +2,7 @@
 
 #include "delivery/Money.h"
 #include "store/ADOHelper.h"
+#include "store/Lookups.h"
 
 TProductPickerModel::TProductPickerModel(QObject *parent)
     : QSqlQueryModel(parent), m_headers{QStringLiteral("序号"),       QStringLiteral("助记码"),
@@ -14,18 +15,11 @@ bool TProductPickerModel::search(const QString &text)
 {
     if (!CanConnect())
         return false;
-    const QString trimmed = text.trimmed();
-    QString sql = QStringLiteral("SELECT ID, Code, Name, Unit, Price, Remark FROM tb_Product");
-    if (!trimmed.isEmpty())
-        sql += QStringLiteral(" WHERE Code LIKE ? OR Name LIKE ?");
-    sql += QStringLiteral(" ORDER BY ID DESC");
+    QVariantList params;
     QSqlQuery query(Database());
-    query.prepare(sql);
-    if (!trimmed.isEmpty()) {
-        const QString pattern = '%' + trimmed + '%';
-        query.addBindValue(pattern);
-        query.addBindValue(pattern);
-    }
+    query.prepare(ProductSearchSql(text, params));
+    for (const QVariant &value : params)
+        query.addBindValue(value);
     if (!query.exec()) {
         ReportDbError(QStringLiteral("GetQuery"), query.lastError());
         return false;

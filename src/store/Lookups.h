@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 // The names offered in combo boxes and drop-downs, and the product picker's
 // search. Every call reads the tables afresh.
@@ -32,3 +33,6 @@ struct TProductHit
 // empty text lists every product. "%" and "_" typed by the user act as
 // wildcards; letter case of A–Z is ignored. ok is false when the query failed.
 QList<TProductHit> SearchProducts(const QString &text, bool *ok = nullptr);
+
+// The statement behind the search (columns ID, Code, Name, Unit, Price, Remark) and its values.
+QString ProductSearchSql(const QString &text, QVariantList &params);
