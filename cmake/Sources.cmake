@@ -9,6 +9,7 @@ set(TAVRIN_CORE_SOURCES
     src/store/Lookups.cpp
     src/store/Messages.cpp
     src/store/Schema.cpp
+    src/store/SqlListModel.cpp
     src/basedata/BaseData.cpp
     src/basedata/CustomerStore.cpp
     src/basedata/NameListStore.cpp

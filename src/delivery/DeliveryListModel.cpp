@@ -35,7 +35,7 @@ Qt::Alignment alignmentOf(int column)
 
 } // namespace
 
-TDeliveryListModel::TDeliveryListModel(QObject *parent) : QSqlQueryModel(parent) {}
+TDeliveryListModel::TDeliveryListModel(QObject *parent) : TSqlListModel(headers(), parent) {}
 
 const QStringList &TDeliveryListModel::headers()
 {
@@ -55,51 +55,19 @@ const QList<int> &TDeliveryListModel::columnWidths()
 
 bool TDeliveryListModel::refresh(TDeliveryFilter filter)
 {
-    if (!CanConnect())
-        return false;
     const auto [from, to] = FilterRange(filter);
     QString sql =
         QStringLiteral("SELECT ID, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, CustomerRealName, "
                        "CustomerPhone, CustomerAddress, Remark, CreateRealName FROM tb_DeliveryMain");
-    if (!from.isEmpty())
-        sql += QStringLiteral(" WHERE DeliveryDate BETWEEN ? AND ?");
-    sql += QStringLiteral(" ORDER BY ID DESC");
-    QSqlQuery query(Database());
-    query.prepare(sql);
+    QVariantList params;
     if (!from.isEmpty()) {
-        query.addBindValue(from);
-        query.addBindValue(to);
+        sql += QStringLiteral(" WHERE DeliveryDate BETWEEN ? AND ?");
+        params = {from, to};
     }
-    if (!query.exec()) {
-        ReportDbError(QStringLiteral("GetQuery"), query.lastError());
+    if (!runQuery(sql + QStringLiteral(" ORDER BY ID DESC"), params))
         return false;
-    }
     m_filter = filter;
     m_total = CountDeliveries(filter);
-    setQuery(std::move(query));
-    return true;
-}
-
-int TDeliveryListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_headers.size());
-}
-
-QVariant TDeliveryListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < m_headers.size())
-        return m_headers[section];
-    return QSqlQueryModel::headerData(section, orientation, role);
-}
-
-bool TDeliveryListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                                       int role)
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size())
-        return QSqlQueryModel::setHeaderData(section, orientation, value, role);
-    m_headers[section] = value.toString();
-    Q_EMIT headerDataChanged(orientation, section, section);
     return true;
 }
 

@@ -2,11 +2,11 @@
 
 #include "delivery/DeliveryStore.h"
 
-#include <QSqlQueryModel>
+#include "store/SqlListModel.h"
 
 // The stored notes as the list shows them, newest first. Rows are fetched from
 // the database as the view scrolls, so a list of years of notes opens at once.
-class TDeliveryListModel : public QSqlQueryModel
+class TDeliveryListModel : public TSqlListModel
 {
     Q_OBJECT
 public:
@@ -20,12 +20,7 @@ public:
     QString deliveryNOAt(int row) const;
     int rowOfDeliveryNO(const QString &deliveryNO); // fetches as far as needed; -1 when not listed
 
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    // Header texts are the model's own, so custom texts survive every refresh.
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                       int role = Qt::EditRole) override;
 
     static const QStringList &headers();
     static const QList<int> &columnWidths();
@@ -33,5 +28,4 @@ public:
 private:
     TDeliveryFilter m_filter = TDeliveryFilter::All;
     int m_total = 0;
-    QStringList m_headers = headers();
 };
