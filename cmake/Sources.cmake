@@ -77,6 +77,13 @@ set(TAVRIN_SHIPPED_FILES
     data/Config.ini
     data/Language/简体中文.ini
     data/Language/English.ini
+    "data/Template/三等分（固定行数）.fr3"
+    "data/Template/三等分（自适应行数）.fr3"
+    "data/Template/二等分（固定行数）.fr3"
+    "data/Template/二等分（自适应行数）.fr3"
+    "data/Template/A4纸张（固定行数）.fr3"
+    "data/Template/A4纸张（自适应行数）.fr3"
+    "data/Template/三等分无明细.fr3"
 )
 
 set(TAVRIN_RESOURCE_FILES
