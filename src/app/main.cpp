@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
     if (ShowLogin()) {
         TfrmMain mainWindow;
         mainWindow.show();
+        mainWindow.activateWindow();
         result = app.exec();
     }
     CloseDatabase();

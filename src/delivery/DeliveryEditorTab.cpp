@@ -361,6 +361,7 @@ void TDeliveryEditorTab::FormShow()
         box->setEditText(remembered);
     }
     BindCustomerCombo();
+    cbbCustomerName->setFocus(); // a new note starts with its customer
 }
 
 void TDeliveryEditorTab::BindCustomerCombo()
