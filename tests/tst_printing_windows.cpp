@@ -5,8 +5,11 @@
 #include "config/Clock.h"
 #include "config/IniHelper.h"
 #include "delivery/DeliveryListTab.h"
+#include "delivery/DeliveryStore.h"
 #include "printing/PrintData.h"
+#include "printing/PrintJob.h"
 #include "printing/TemplateList.h"
+#include "printing/ufrmPreview.h"
 #include "printing/ufrmPrintSetting.h"
 #include "printing/ufrmTemplate.h"
 #include "store/ADOHelper.h"
@@ -16,8 +19,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -146,6 +152,31 @@ private Q_SLOTS:
         makeTemplates({});
         window.btnRefresh->click();
         QCOMPARE(window.sg->rowCount(), 0);
+    }
+
+    void copiesAndPartsReachThePrinter()
+    {
+        TTestEnv env;
+        IniWriteString("Main", "PrintCopies", "3");
+        IniWriteString("Main", "isLian2", "1");
+        TDeliveryNote note;
+        note.DeliveryNO = "P1";
+        note.DeliveryDate = QDateTime(QDate(2026, 12, 13), QTime(9, 0));
+        QVERIFY(AddDeliveryNote(note));
+        TDeliveryPrint print;
+        QString message;
+        QVERIFY2(PrepareDeliveryPrint("P1", ListTemplates().first(), print, &message), qPrintable(message));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        SetUpPrinter(printer, print);
+        QCOMPARE(printer.copyCount(), 3);
+        QVERIFY(printer.collateCopies());
+        QVERIFY(printer.fullPage());
+
+        TfrmPreview preview(print);
+        preview.show();
+        QCOMPARE(preview.preview->pageCount(), 2); // one page per part
+        QVERIFY(preview.lblError->text().isEmpty());
     }
 
     void previewOfAMissingNoteOrTemplateGivesAHint()
