@@ -64,6 +64,7 @@ set(TAVRIN_GUI_SOURCES
     src/delivery/ufrmDeliveryNO.cpp
     src/maintenance/ApplyLanguage.cpp
     src/maintenance/ufrmDatabaseBackup.cpp
+    src/maintenance/ufrmDatabaseFile.cpp
     src/maintenance/ufrmDatabaseRestore.cpp
     src/maintenance/ufrmSqlServer.cpp
     src/printing/ufrmPreview.cpp
