@@ -9,7 +9,7 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6svg6
   libxlsxwriter-dev libminizip-dev zlib1g-dev libfreexl-dev
   libsodium-dev sqlite3 libsqlite3-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-dejavu-core
   libbenchmark-dev
   xvfb xauth imagemagick poppler-utils
 )
