@@ -45,16 +45,6 @@ QToolButton *refreshPicture(QWidget *parent, const QString &name)
     return button;
 }
 
-// The 30 newest names of a list, none of them chosen.
-void bindNameCombo(QComboBox *box, const QString &table)
-{
-    const QSignalBlocker blocker(box);
-    BindComboBox1(box, QStringLiteral("SELECT Name FROM %1 ORDER BY ID DESC LIMIT 30").arg(table),
-                  QStringLiteral("Name"));
-    box->setCurrentIndex(-1);
-    box->setEditText(QString());
-}
-
 // A character may go into the price when it is a digit, the first ".", or a
 // "-" typed into an empty box; backspace always.
 bool priceCharAllowed(const QString &text, QChar c)
@@ -127,8 +117,8 @@ TfrmProduct::TfrmProduct(QWidget *parent) : TfrmBaseForm(parent)
 
 void TfrmProduct::FormShow()
 {
-    bindNameCombo(cbUnit, QStringLiteral("tb_ProductUnit"));
-    bindNameCombo(cbRemark, QStringLiteral("tb_Remark"));
+    BindNameCombo(QStringLiteral("tb_ProductUnit"), cbUnit);
+    BindNameCombo(QStringLiteral("tb_Remark"), cbRemark);
     BindProduct();
 }
 
@@ -139,12 +129,12 @@ void TfrmProduct::BindProduct()
 
 void TfrmProduct::imgRefreshProUnitClick()
 {
-    bindNameCombo(cbUnit, QStringLiteral("tb_ProductUnit"));
+    BindNameCombo(QStringLiteral("tb_ProductUnit"), cbUnit);
 }
 
 void TfrmProduct::imgRefreshRemarkClick()
 {
-    bindNameCombo(cbRemark, QStringLiteral("tb_Remark"));
+    BindNameCombo(QStringLiteral("tb_Remark"), cbRemark);
 }
 
 void TfrmProduct::sgListClick(int row)

@@ -260,7 +260,7 @@ void TDeliveryEditorTab::buildControls()
         {imgRefreshStorage, QStringLiteral("tb_Storage"), cbbStorage},
         {imgRefreshAccounting, QStringLiteral("tb_Accounting"), cbbAccounting}};
     for (const auto &[button, table, box] : refreshes)
-        connect(button, &QToolButton::clicked, this, [this, table, box] { BindNameCombo(table, box); });
+        connect(button, &QToolButton::clicked, this, [table, box] { BindNameCombo(table, box); });
 
     const QList<QPair<QComboBox *, QString>> remembered = {{cbbRemarkMain, QStringLiteral("Remark")},
                                                            {cbbDirector, QStringLiteral("Director")},
@@ -371,16 +371,6 @@ void TDeliveryEditorTab::BindCustomerCombo()
     cbbCustomerName->addItems(AllCustomerNames());
     cbbCustomerName->setCurrentIndex(-1);
     cbbCustomerName->setEditText(QString());
-}
-
-void TDeliveryEditorTab::BindNameCombo(const QString &table, QComboBox *box)
-{
-    // A refresh gives fresh items and an empty box; the remembered setting stays.
-    const QSignalBlocker blocker(box);
-    box->clear();
-    box->addItems(NewestNames(table));
-    box->setCurrentIndex(-1);
-    box->setEditText(QString());
 }
 
 void TDeliveryEditorTab::cbbCustomerNameChange(const QString &text)

@@ -77,7 +77,6 @@ private:
     void buildControls();
     void InitGrids();
     void BindCustomerCombo();
-    void BindNameCombo(const QString &table, QComboBox *box);
     void cbbCustomerNameChange(const QString &text);
     void cellEdited(int row, int column, const QString &text);
     void sgAddClickCell(int row, int column);

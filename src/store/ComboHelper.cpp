@@ -1,6 +1,7 @@
 #include "store/ComboHelper.h"
 
 #include "store/ADOHelper.h"
+#include "store/Lookups.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -11,8 +12,8 @@ int BindComboBox1(QComboBox *box, const QString &sql, const QString &column, con
     QSqlQuery query = GetQuery(sql, params);
     if (!query.isActive()) {
         if (!CanConnect())
-            ReportDbError(QStringLiteral("BindComboBox1"), QSqlError(QStringLiteral("database is not open"), {},
-                                                                     QSqlError::ConnectionError));
+            ReportDbError(QStringLiteral("BindComboBox1"),
+                          QSqlError(QStringLiteral("database is not open"), {}, QSqlError::ConnectionError));
         return 0;
     }
     const int field = query.record().indexOf(column);
@@ -45,4 +46,13 @@ void SetComboBoxItemIndex(QComboBox *box, const QString &text)
     box->setCurrentIndex(index);
     if (index < 0 && box->isEditable())
         box->setEditText(QString());
+}
+
+void BindNameCombo(const QString &table, QComboBox *box)
+{
+    const QSignalBlocker blocker(box);
+    box->clear();
+    box->addItems(NewestNames(table));
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
 }

@@ -14,3 +14,7 @@ int BindComboBox1(QComboBox *box, const QString &sql, const QString &column, con
 // non-empty text selects the first item, an empty text clears the selection.
 // Change handlers of the box do not run.
 void SetComboBoxItemIndex(QComboBox *box, const QString &text);
+
+// The 30 newest names of a name list (tb_Remark, tb_Director …), none chosen:
+// the box shows no text. Change handlers of the box do not run.
+void BindNameCombo(const QString &table, QComboBox *box);
