@@ -6,6 +6,7 @@ set(TAVRIN_CORE_SOURCES
     src/config/Clock.cpp
     src/config/IniHelper.cpp
     src/store/ADOHelper.cpp
+    src/store/DataChanges.cpp
     src/store/Lookups.cpp
     src/store/Messages.cpp
     src/store/Schema.cpp
@@ -18,6 +19,7 @@ set(TAVRIN_CORE_SOURCES
     src/delivery/DeliveryNote.cpp
     src/delivery/DeliveryNumber.cpp
     src/delivery/DeliveryStore.cpp
+    src/delivery/EditorDraft.cpp
     src/delivery/Money.cpp
     src/delivery/ProductPickerModel.cpp
     src/maintenance/DatabaseBackup.cpp

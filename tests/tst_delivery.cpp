@@ -13,7 +13,8 @@
 
 namespace {
 
-TDeliveryNote sampleNote(const QString &no, const QDateTime &when = QDateTime(QDate(2026, 12, 13), QTime(9, 30)))
+TDeliveryNote sampleNote(const QString &no,
+                         const QDateTime &when = QDateTime(QDate(2026, 12, 13), QTime(9, 30)))
 {
     TDeliveryNote n;
     n.DeliveryNO = no;
@@ -47,14 +48,43 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("amount"); // "=" keeps the old amount, "!" is an error
-        QTest::newRow("3 x 0.125") << "3" << "0.125" << "0.38";
-        QTest::newRow("blanks") << " 2 " << " 1.5 " << "3.00";
-        QTest::newRow("price being typed") << "3" << "-" << "=";
-        QTest::newRow("negative price") << "3" << "-1" << "-3.00";
-        QTest::newRow("empty quantity") << "" << "5" << "=";
-        QTest::newRow("empty price") << "5" << "" << "=";
-        QTest::newRow("lone point") << "." << "5" << "!";
-        QTest::newRow("lone minus quantity") << "-" << "5" << "!";
+        // Both rounded to hundredths first, as stored: the printed line multiplies out.
+        QTest::newRow("3 x 0.125") << "3"
+                                   << "0.125"
+                                   << "0.39";
+        QTest::newRow("0.125 x 3") << "0.125"
+                                   << "3"
+                                   << "0.39";
+        QTest::newRow("2.345 x 2") << "2.345"
+                                   << "2"
+                                   << "4.70";
+        QTest::newRow("1.005 x 1.005") << "1.005"
+                                       << "1.005"
+                                       << "1.02";
+        QTest::newRow("0.004 x 1000") << "0.004"
+                                      << "1000"
+                                      << "0.00";
+        QTest::newRow("blanks") << " 2 "
+                                << " 1.5 "
+                                << "3.00";
+        QTest::newRow("price being typed") << "3"
+                                           << "-"
+                                           << "=";
+        QTest::newRow("negative price") << "3"
+                                        << "-1"
+                                        << "-3.00";
+        QTest::newRow("empty quantity") << ""
+                                        << "5"
+                                        << "=";
+        QTest::newRow("empty price") << "5"
+                                     << ""
+                                     << "=";
+        QTest::newRow("lone point") << "."
+                                    << "5"
+                                    << "!";
+        QTest::newRow("lone minus quantity") << "-"
+                                             << "5"
+                                             << "!";
     }
     void lineAmounts()
     {
@@ -83,22 +113,59 @@ private Q_SLOTS:
     {
         QList<TEditorRow> rows(7);
         rows[0] = {" 螺丝 ", " 个 ", "3", "0.125", "0.38", " 备注 "};
-        rows[2] = {"垫片", "包", "1", "1", "1.00", ""};
+        rows[2] = {"垫片", "包", "1", "1", "", ""}; // amount not yet shown: computed anyway
         rows[6] = {"", "", "1", "12.5", "12.50", ""};
-        rows[4] = {"未算", "", "2", "", "", ""}; // no amount: not a line
+        rows[4] = {"  ", "", " ", "", "", "  "}; // blanks only: skipped
         QList<TDeliveryLine> lines;
         QString error;
-        QVERIFY(LinesFromEditorRows(rows, lines, &error));
+        QVERIFY2(LinesFromEditorRows(rows, lines, &error), qPrintable(error));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0].Product, QString("螺丝"));
         QCOMPARE(lines[0].Remark, QString("备注"));
-        QCOMPARE(lines[0].Price, TCents(13)); // 0.125 stored with two decimals
+        QCOMPARE(lines[0].Price, TCents(13));    // 0.125 stored with two decimals
+        QCOMPARE(lines[0].SubTotal, TCents(39)); // 3 × 0.13, not the 0.38 the row showed
+        QCOMPARE(lines[1].SubTotal, TCents(100));
         QCOMPARE(lines[2].SubTotal, TCents(1250));
+        QCOMPARE(TotalOfLines(lines), TCents(1389));
 
         rows[2].Num = "x";
         QVERIFY(!LinesFromEditorRows(rows, lines, &error));
         QVERIFY2(error.contains("第 3 行") && error.contains("'x'"), qPrintable(error));
         QCOMPARE(lines.size(), 3); // untouched
+    }
+
+    // A row with anything typed into it becomes a line or stops the save; it
+    // never drops out of the note in silence.
+    void rowsThatCannotBeLines_data()
+    {
+        QTest::addColumn<QStringList>("cells"); // product, unit, quantity, price, amount, remark
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name only") << QStringList{"螺丝", "", "", "", "", ""} << "第 2 行缺少数量和单价";
+        QTest::newRow("no price") << QStringList{"螺丝", "个", "3", "", "", ""} << "第 2 行缺少单价";
+        QTest::newRow("no quantity") << QStringList{"螺丝", "", "", "5", "", ""} << "第 2 行缺少数量";
+        QTest::newRow("lone point") << QStringList{"螺丝", "", ".", "5", "", ""}
+                                    << "第 2 行的数量不是有效的数字：'.'";
+        QTest::newRow("lone minus price")
+            << QStringList{"", "", "2", "-", "", ""} << "第 2 行的单价不是有效的数字：'-'";
+        QTest::newRow("unit only") << QStringList{"", "个", "", "", "", ""} << "第 2 行缺少数量和单价";
+        QTest::newRow("remark only") << QStringList{"", "", "", "", "", "加急"} << "第 2 行缺少数量和单价";
+        QTest::newRow("amount left after clearing")
+            << QStringList{"", "", "", "", "3.00", ""} << "第 2 行缺少数量和单价";
+        QTest::newRow("too large") << QStringList{"x", "", "99999999999", "99999999999", "", ""}
+                                   << "第 2 行的金额太大";
+    }
+    void rowsThatCannotBeLines()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(QString, message);
+        QList<TEditorRow> rows(3);
+        rows[0] = {"垫片", "包", "1", "1", "1.00", ""};
+        rows[1] = {cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]};
+        QList<TDeliveryLine> lines{{"old", "", 1, 1, 1, ""}};
+        QString error;
+        QVERIFY(!LinesFromEditorRows(rows, lines, &error));
+        QVERIFY2(error.startsWith(message) && error.endsWith("送货单没有保存。"), qPrintable(error));
+        QCOMPARE(lines.size(), 1); // untouched
     }
 
     void noteIsStoredWhole()
@@ -108,8 +175,9 @@ private Q_SLOTS:
         note.Lines.append({"第三行", "", 100, 1250, 1250, ""});
         QVERIFY2(AddDeliveryNote(note), qPrintable(env.prompts.texts().join('\n')));
 
-        QSqlQuery q = GetQuery("SELECT [index], Product, Num, Price, SubTotal, Money9, Money8, Money7, Money6, "
-                               "Money5, Money4, Money3, Money2, Money1 FROM tb_DeliveryDetail ORDER BY ID");
+        QSqlQuery q =
+            GetQuery("SELECT [index], Product, Num, Price, SubTotal, Money9, Money8, Money7, Money6, "
+                     "Money5, Money4, Money3, Money2, Money1 FROM tb_DeliveryDetail ORDER BY ID");
         QStringList seen;
         while (q.next()) {
             QStringList cells;
@@ -118,10 +186,10 @@ private Q_SLOTS:
             seen << cells.join('|');
         }
         // Money9 … Money1: "￥" one place before the highest digit.
-        QCOMPARE(seen, (QStringList{"1|螺丝 M6|3|0.13|0.38||||||￥|0|3|8",
-                                    "2|垫片|1|1|1||||||￥|1|0|0",
+        QCOMPARE(seen, (QStringList{"1|螺丝 M6|3|0.13|0.38||||||￥|0|3|8", "2|垫片|1|1|1||||||￥|1|0|0",
                                     "3|第三行|1|12.5|12.5|||||￥|1|2|5|0"}));
-        QCOMPARE(GetFirstValue("SELECT DeliveryDate FROM tb_DeliveryMain").toString(), QString("2026-12-13 09:30:00"));
+        QCOMPARE(GetFirstValue("SELECT DeliveryDate FROM tb_DeliveryMain").toString(),
+                 QString("2026-12-13 09:30:00"));
         QVERIFY(CustomerExists("o'brien 商行"));
 
         const auto loaded = LoadDeliveryNote("a001");
@@ -144,7 +212,11 @@ private Q_SLOTS:
         a.DeliveryNO = "3";
         a.CustomerName = "";
         QVERIFY(AddDeliveryNote(a));
-        QVERIFY(AddDeliveryNote([&] { auto n = a; n.DeliveryNO = "4"; return n; }()));
+        QVERIFY(AddDeliveryNote([&] {
+            auto n = a;
+            n.DeliveryNO = "4";
+            return n;
+        }()));
         QCOMPARE(GetFirstColumn("SELECT CustomerName || '/' || Code FROM tb_Customer ORDER BY id"),
                  (QStringList{"O'Brien 商行/", "/"}));
     }

@@ -115,19 +115,20 @@ private Q_SLOTS:
         TShownMain main;
         QVERIFY(main.typeInto(0, 3, "3"));
         QVERIFY(main.typeInto(0, 4, "0.125"));
-        QCOMPARE(main.cell(0, 5), QString("0.38"));
+        QCOMPARE(main.cell(0, 5), QString("0.39")); // 3 × 0.13: the price as stored
         QVERIFY(main.typeInto(1, 3, "1"));
         QVERIFY(main.typeInto(1, 4, "-"));
         QCOMPARE(main.cell(1, 5), QString()); // a lone minus is a price being typed
         QTest::keyClicks(QApplication::focusWidget(), "1");
         QCOMPARE(main.cell(1, 5), QString("-1.00"));
         QVERIFY(main.typeInto(1, 4, "1"));
-        QCOMPARE(main.editor()->edtTotalMoney->text(), QString("1.38"));
-        QCOMPARE(main.editor()->edtTotalMoneyBig->text(), QString("壹元叁角捌分"));
+        QCOMPARE(main.editor()->edtTotalMoney->text(), QString("1.39"));
+        QCOMPARE(main.editor()->edtTotalMoneyBig->text(), QString("壹元叁角玖分"));
+        QCOMPARE(main.cell(0, 4), QString("0.13")); // once left, the cell shows what is stored
 
         QLineEdit *quantity = main.typeInto(0, 3, "x.5a.");
         QCOMPARE(quantity->text(), QString(".5")); // letters and a second point are not taken
-        QCOMPARE(main.cell(0, 5), QString("0.06"));
+        QCOMPARE(main.cell(0, 5), QString("0.07"));
 
         QTest::keyClick(main.grid(), Qt::Key_Escape);
         main.grid()->setCurrentCell(0, 1);

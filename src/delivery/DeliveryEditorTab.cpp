@@ -5,9 +5,11 @@
 #include "config/IniHelper.h"
 #include "delivery/DeliveryNumber.h"
 #include "delivery/DeliveryStore.h"
+#include "delivery/EditorDraft.h"
 #include "delivery/LineGrid.h"
 #include "delivery/ProductPickerModel.h"
 #include "store/ComboHelper.h"
+#include "store/DataChanges.h"
 #include "store/Lookups.h"
 #include "store/Messages.h"
 #include "users/CurrentUser.h"
@@ -30,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -108,6 +111,14 @@ TDeliveryEditorTab::TDeliveryEditorTab(QWidget *parent) : QWidget(parent)
     tmrUpdateCurTime->setInterval(1000);
     connect(tmrUpdateCurTime, &QTimer::timeout, this, &TDeliveryEditorTab::tmrUpdateCurTimeTimer);
     tmrUpdateCurTime->start();
+
+    // The typed note goes to disk at most once a second after a change.
+    m_draftTimer = new QTimer(this);
+    m_draftTimer->setSingleShot(true);
+    m_draftTimer->setInterval(1000);
+    connect(m_draftTimer, &QTimer::timeout, this, &TDeliveryEditorTab::saveDraft);
+    watchForDraft();
+    connect(&TDataChanges::instance(), &TDataChanges::tableChanged, this, &TDeliveryEditorTab::tableChanged);
 }
 
 void TDeliveryEditorTab::buildControls()
@@ -240,18 +251,15 @@ void TDeliveryEditorTab::buildControls()
     layout->addLayout(totals);
     layout->addLayout(buttons);
 
-    setTabOrder(cbbCustomerName, edtCustomerRealName);
-    setTabOrder(edtCustomerRealName, edtCustomerPhone);
-    setTabOrder(edtCustomerPhone, edtCustomerAddress);
-    setTabOrder(edtCustomerAddress, edtDeliveryDate);
-    setTabOrder(edtDeliveryDate, stmpckrDeliveryTime);
-    setTabOrder(stmpckrDeliveryTime, chkUpdateCurTime);
-    setTabOrder(chkUpdateCurTime, sgAdd);
-    setTabOrder(sgAdd, cbbRemarkMain);
-    setTabOrder(cbbRemarkMain, cbbDirector);
-    setTabOrder(cbbDirector, cbbStorage);
-    setTabOrder(cbbStorage, cbbAccounting);
-    setTabOrder(cbbAccounting, btnOnlyAdd);
+    // Customer, then straight to the lines; date and time, which the clock
+    // keeps current, come last.
+    const QList<QWidget *> tabOrder = {
+        cbbCustomerName, edtCustomerRealName, edtCustomerPhone,    edtCustomerAddress,
+        sgAdd,           cbbRemarkMain,       cbbDirector,         cbbStorage,
+        cbbAccounting,   btnOnlyAdd,          btnAddAndPrint,      btnEdit,
+        btnClean,        edtDeliveryDate,     stmpckrDeliveryTime, chkUpdateCurTime};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     connect(imgRefreshCustomer, &QToolButton::clicked, this, &TDeliveryEditorTab::BindCustomerCombo);
     const QList<std::tuple<QToolButton *, QString, QComboBox *>> refreshes = {
@@ -282,11 +290,9 @@ void TDeliveryEditorTab::buildControls()
     connect(btnClean, &QPushButton::clicked, this, &TDeliveryEditorTab::btnCleanClick);
 
     connect(grid, &TLineGrid::cellTextEdited, this, &TDeliveryEditorTab::cellEdited);
-    connect(grid, &TLineGrid::cellClicked, this, &TDeliveryEditorTab::sgAddClickCell);
-    connect(grid, &TLineGrid::dropDownKeyPressed, this, [this](int key) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            takeProduct();
-    });
+    // On the press: the cell editor opens there, so no click ever reaches the grid.
+    connect(grid, &TLineGrid::pressed, this,
+            [this](const QModelIndex &index) { sgAddClickCell(index.row(), index.column()); });
     connect(sgSelectProduct, &QTableView::clicked, this, &TDeliveryEditorTab::sgSelectProductClick);
 
     pmAdd = new QMenu(this);
@@ -328,8 +334,6 @@ void TDeliveryEditorTab::InitGrids()
                            QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
     sgAdd->setSelectionMode(QAbstractItemView::SingleSelection);
     sgAdd->horizontalHeader()->setStretchLastSection(true);
-    sgAdd->viewport()->setMouseTracking(true);
-    sgAdd->viewport()->installEventFilter(this);
 
     setWidths(sgSelectProduct, {50, 100, 300, 70, 100, 100});
     sgSelectProduct->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -362,6 +366,7 @@ void TDeliveryEditorTab::FormShow()
     }
     BindCustomerCombo();
     cbbCustomerName->setFocus(); // a new note starts with its customer
+    offerDraft();
 }
 
 void TDeliveryEditorTab::BindCustomerCombo()
@@ -371,6 +376,48 @@ void TDeliveryEditorTab::BindCustomerCombo()
     cbbCustomerName->addItems(AllCustomerNames());
     cbbCustomerName->setCurrentIndex(-1);
     cbbCustomerName->setEditText(QString());
+}
+
+void TDeliveryEditorTab::tableChanged(const QString &table)
+{
+    static const QStringList shown = {QStringLiteral("tb_Customer"), QStringLiteral("tb_Remark"),
+                                      QStringLiteral("tb_Director"), QStringLiteral("tb_Storage"),
+                                      QStringLiteral("tb_Accounting")};
+    if (!shown.contains(table, Qt::CaseInsensitive) || m_staleTables.contains(table))
+        return;
+    // An import writes thousands of rows: reload each box once, after the writing.
+    m_staleTables.append(table);
+    if (m_staleTables.size() == 1)
+        QTimer::singleShot(0, this, &TDeliveryEditorTab::reloadStaleBoxes);
+}
+
+void TDeliveryEditorTab::reloadStaleBoxes()
+{
+    const QStringList tables = std::exchange(m_staleTables, {});
+    for (const QString &table : tables) {
+        QComboBox *box = boxOfTable(table);
+        // What the user has typed stays; only the offered names change.
+        const QSignalBlocker blocker(box);
+        const QString typed = box->currentText();
+        if (box == cbbCustomerName)
+            BindCustomerCombo();
+        else
+            BindNameCombo(table, box);
+        box->setEditText(typed);
+    }
+}
+
+QComboBox *TDeliveryEditorTab::boxOfTable(const QString &table) const
+{
+    if (table.compare(QStringLiteral("tb_Customer"), Qt::CaseInsensitive) == 0)
+        return cbbCustomerName;
+    if (table.compare(QStringLiteral("tb_Remark"), Qt::CaseInsensitive) == 0)
+        return cbbRemarkMain;
+    if (table.compare(QStringLiteral("tb_Director"), Qt::CaseInsensitive) == 0)
+        return cbbDirector;
+    if (table.compare(QStringLiteral("tb_Storage"), Qt::CaseInsensitive) == 0)
+        return cbbStorage;
+    return cbbAccounting;
 }
 
 void TDeliveryEditorTab::cbbCustomerNameChange(const QString &text)
@@ -401,7 +448,9 @@ void TDeliveryEditorTab::setNumber(const QString &number)
 
 void TDeliveryEditorTab::edtDeliveryNOClick()
 {
-    setNumber(GetDeliveryNO());
+    // While a stored note is corrected the box shows that note's number.
+    if (m_changingNO.isEmpty())
+        setNumber(GetDeliveryNO());
 }
 
 QString TDeliveryEditorTab::cell(int row, int column) const
@@ -421,7 +470,7 @@ void TDeliveryEditorTab::cellEdited(int row, int column, const QString &text)
     if (row != sgAdd->currentRow())
         return;
     if (column == TLineGrid::ColProduct)
-        showPicker(text, false);
+        showPicker(text, row);
     else if (column == TLineGrid::ColNum || column == TLineGrid::ColPrice)
         RecalcAmounts();
 }
@@ -442,6 +491,11 @@ void TDeliveryEditorTab::RecalcAmounts()
             if (const auto amount = LineAmountText(q, p))
                 setCell(row, TLineGrid::ColSubTotal, *amount);
     }
+    updateTotal();
+}
+
+void TDeliveryEditorTab::updateTotal()
+{
     QStringList amounts;
     for (int r = 0; r < TLineGrid::LineCount; ++r)
         amounts << cell(r, TLineGrid::ColSubTotal);
@@ -453,25 +507,55 @@ void TDeliveryEditorTab::sgAddClickCell(int row, int column)
     if (row < 0)
         return;
     if (column == TLineGrid::ColProduct)
-        showPicker(cell(row, column), true);
+        showPicker(cell(row, column), row);
     else
         sgSelectProduct->hide();
 }
 
-void TDeliveryEditorTab::showPicker(const QString &search, bool atPointer)
+void TDeliveryEditorTab::showPicker(const QString &search, int row)
 {
     if (!pickerModel->search(search))
         return; // the picker keeps its previous rows
     if (pickerModel->rowCount() > 0)
         sgSelectProduct->setCurrentIndex(pickerModel->index(0, 0));
-    sgSelectProduct->setFixedHeight(10 * kRowHeight + sgSelectProduct->horizontalHeader()->height());
-    if (atPointer || m_pickerPos.isNull()) {
-        const int y = atPointer ? FMouseY : sgAdd->rowViewportPosition(sgAdd->currentRow()) + 2 * kRowHeight;
-        m_pickerPos = QPoint(sgAdd->x(), sgAdd->y() + y);
-    }
-    sgSelectProduct->move(m_pickerPos);
+    placePicker(row);
     sgSelectProduct->show();
     sgSelectProduct->raise();
+}
+
+void TDeliveryEditorTab::placePicker(int row)
+{
+    // As tall as its rows, ten at most, and never over the row being typed:
+    // below it, or above it when there is more room there.
+    const int shown = qBound(1, pickerModel->rowCount(), 10);
+    const int frame = 2 * sgSelectProduct->frameWidth();
+    int height = sgSelectProduct->horizontalHeader()->sizeHint().height() + shown * kRowHeight + frame;
+    const int rowTop = sgAdd->viewport()->mapTo(this, QPoint(0, sgAdd->rowViewportPosition(row))).y();
+    const int rowBottom = rowTop + sgAdd->rowHeight(row);
+    const int below = this->height() - rowBottom;
+    const int above = rowTop;
+    int top = rowBottom;
+    if (height > below && above > below) {
+        height = qMin(height, above);
+        top = rowTop - height;
+    } else {
+        height = qMin(height, qMax(below, kRowHeight));
+    }
+    sgSelectProduct->setFixedHeight(height);
+    sgSelectProduct->move(sgAdd->x(), top);
+}
+
+bool TDeliveryEditorTab::pickerHasRows() const
+{
+    return sgSelectProduct->isVisible() && pickerModel->rowCount() > 0;
+}
+
+void TDeliveryEditorTab::movePickerRow(int step)
+{
+    const int last = pickerModel->rowCount() - 1;
+    const int row = qBound(0, sgSelectProduct->currentIndex().row() + step, last);
+    sgSelectProduct->setCurrentIndex(pickerModel->index(row, 0));
+    sgSelectProduct->scrollTo(pickerModel->index(row, 0));
 }
 
 void TDeliveryEditorTab::sgSelectProductClick()
@@ -479,17 +563,17 @@ void TDeliveryEditorTab::sgSelectProductClick()
     takeProduct();
 }
 
-void TDeliveryEditorTab::takeProduct()
+bool TDeliveryEditorTab::takeProduct()
 {
     const int pick = sgSelectProduct->currentIndex().row();
     if (pickerModel->rowCount() == 0 || pick < 0)
-        return;
+        return false;
     auto text = [this, pick](int c) { return pickerModel->textAt(pick, c); };
     const QString name = text(2).trimmed();
     if (name.isEmpty() || name == QStringLiteral("名称及规格"))
-        return;
+        return false;
     const int row = sgAdd->currentRow() < 0 ? 0 : sgAdd->currentRow();
-    static_cast<TLineGrid *>(sgAdd)->finishEditing();
+    lineGrid()->finishEditing();
     setCell(row, TLineGrid::ColProduct, name);
     setCell(row, TLineGrid::ColUnit, text(3).trimmed());
     setCell(row, TLineGrid::ColNum, QStringLiteral("1"));
@@ -498,6 +582,7 @@ void TDeliveryEditorTab::takeProduct()
     setCell(row, TLineGrid::ColRemark, text(5));
     sgSelectProduct->hide();
     RecalcAmounts();
+    return true;
 }
 
 void TDeliveryEditorTab::mnCleanSGInputClick()
@@ -505,7 +590,7 @@ void TDeliveryEditorTab::mnCleanSGInputClick()
     const int row = sgAdd->currentRow();
     if (row < 0)
         return;
-    static_cast<TLineGrid *>(sgAdd)->finishEditing();
+    lineGrid()->finishEditing();
     for (int c = TLineGrid::ColProduct; c < TLineGrid::ColumnCount; ++c)
         setCell(row, c, QString());
     RecalcAmounts();
@@ -513,7 +598,7 @@ void TDeliveryEditorTab::mnCleanSGInputClick()
 
 void TDeliveryEditorTab::mnCleanSGAllInputClick()
 {
-    static_cast<TLineGrid *>(sgAdd)->finishEditing();
+    lineGrid()->finishEditing();
     for (int r = 0; r < TLineGrid::LineCount; ++r)
         for (int c = TLineGrid::ColProduct; c < TLineGrid::ColumnCount; ++c)
             setCell(r, c, QString());
@@ -531,7 +616,8 @@ void TDeliveryEditorTab::tmrUpdateCurTimeTimer()
 
 void TDeliveryEditorTab::CleanDelivery()
 {
-    static_cast<TLineGrid *>(sgAdd)->finishEditing();
+    m_changingNO.clear();
+    lineGrid()->finishEditing();
     {
         const QSignalBlocker blocker(cbbCustomerName);
         cbbCustomerName->setCurrentIndex(-1);
@@ -548,6 +634,7 @@ void TDeliveryEditorTab::CleanDelivery()
         for (int c = TLineGrid::ColProduct; c < TLineGrid::ColumnCount; ++c)
             setCell(r, c, QString());
     sgAdd->setCurrentCell(0, TLineGrid::ColProduct, QItemSelectionModel::NoUpdate);
+    discardDraft();
 }
 
 QList<TEditorRow> TDeliveryEditorTab::editorRows() const
@@ -567,8 +654,6 @@ bool TDeliveryEditorTab::GatherDelivery(TDeliveryNote &note, QString *error) con
     n.CustomerRealName = edtCustomerRealName->text();
     n.CustomerPhone = edtCustomerPhone->text();
     n.CustomerAddress = edtCustomerAddress->text();
-    n.TotalMoney = CentsFromText(edtTotalMoney->text()).value_or(0);
-    n.TotalMoneyBig = edtTotalMoneyBig->text();
     n.Remark = cbbRemarkMain->currentText();
     n.CreateRealName = edtCreateRealName->text();
     n.Director = cbbDirector->currentText();
@@ -576,13 +661,16 @@ bool TDeliveryEditorTab::GatherDelivery(TDeliveryNote &note, QString *error) con
     n.Accounting = cbbAccounting->currentText();
     if (!LinesFromEditorRows(editorRows(), n.Lines, error))
         return false;
+    // The total is what the stored lines add up to, whatever the boxes showed.
+    n.TotalMoney = TotalOfLines(n.Lines);
+    n.TotalMoneyBig = MoneyToChinese(CentsToDouble(n.TotalMoney));
     note = n;
     return true;
 }
 
 QString TDeliveryEditorTab::addNote()
 {
-    static_cast<TLineGrid *>(sgAdd)->finishEditing();
+    lineGrid()->finishEditing();
     TDeliveryNote note;
     QString error;
     if (!GatherDelivery(note, &error)) {
@@ -599,6 +687,7 @@ QString TDeliveryEditorTab::addNote()
     IncDeliveryNOBeginNum();
     setNumber(GetDeliveryNO());
     CleanDelivery();
+    Q_EMIT statusMessage(QStringLiteral("已保存 送货单 ") + note.DeliveryNO);
     return note.DeliveryNO;
 }
 
@@ -616,19 +705,23 @@ void TDeliveryEditorTab::btnAddAndPrintClick()
 
 void TDeliveryEditorTab::btnEditClick()
 {
-    static_cast<TLineGrid *>(sgAdd)->finishEditing();
+    lineGrid()->finishEditing();
     TDeliveryNote note;
     QString error;
     if (!GatherDelivery(note, &error)) {
         MsgError(error);
         return;
     }
-    if (!ReplaceDeliveryNote(lblDeliveryNO->text(), note))
+    // Always the note that was opened, whatever the number box was made to show.
+    const QString changed = m_changingNO.isEmpty() ? lblDeliveryNO->text() : m_changingNO;
+    note.DeliveryNO = changed;
+    if (!ReplaceDeliveryNote(changed, note))
         return;
     Q_EMIT notesChanged();
     setNumber(GetDeliveryNO());
     btnEdit->setEnabled(false);
     CleanDelivery();
+    Q_EMIT statusMessage(QStringLiteral("已修改 送货单 ") + changed);
 }
 
 bool TDeliveryEditorTab::OpenForChange(const QString &deliveryNO)
@@ -644,28 +737,37 @@ bool TDeliveryEditorTab::OpenForChange(const QString &deliveryNO)
     }
     btnEdit->setEnabled(true);
     CleanDelivery();
-    setNumber(note->DeliveryNO);
-    lblDeliveryNO->setText(note->DeliveryNO);
-    edtDeliveryDate->setDate(note->DeliveryDate.date());
-    stmpckrDeliveryTime->setTime(note->DeliveryDate.time());
+    showNote(*note);
+    m_changingNO = note->DeliveryNO;
+    return true;
+}
+
+void TDeliveryEditorTab::showNote(const TDeliveryNote &note)
+{
+    setNumber(note.DeliveryNO);
+    lblDeliveryNO->setText(note.DeliveryNO);
+    edtDeliveryDate->setDate(note.DeliveryDate.date());
+    stmpckrDeliveryTime->setTime(note.DeliveryDate.time());
     m_settingCustomer = true;
-    cbbCustomerName->setEditText(note->CustomerName);
+    cbbCustomerName->setEditText(note.CustomerName);
     m_settingCustomer = false;
-    edtCustomerRealName->setText(note->CustomerRealName);
-    edtCustomerPhone->setText(note->CustomerPhone);
-    edtCustomerAddress->setText(note->CustomerAddress);
-    edtTotalMoney->setText(MoneyText(note->TotalMoney));
-    SetComboBoxItemIndex(cbbRemarkMain, note->Remark);
-    for (int i = 0; i < note->Lines.size() && i < TLineGrid::LineCount; ++i) {
-        const TDeliveryLine &line = note->Lines[i];
+    edtCustomerRealName->setText(note.CustomerRealName);
+    edtCustomerPhone->setText(note.CustomerPhone);
+    edtCustomerAddress->setText(note.CustomerAddress);
+    // The stored remark as it is, also when the remark list no longer offers it.
+    cbbRemarkMain->setEditText(note.Remark);
+    for (int i = 0; i < note.Lines.size() && i < TLineGrid::LineCount; ++i) {
+        const TDeliveryLine &line = note.Lines[i];
         setCell(i, TLineGrid::ColProduct, line.Product);
         setCell(i, TLineGrid::ColUnit, line.ProUnit);
         setCell(i, TLineGrid::ColNum, QuantityText(line.Num));
         setCell(i, TLineGrid::ColPrice, MoneyText(line.Price));
-        setCell(i, TLineGrid::ColSubTotal, MoneyText(line.SubTotal));
+        // Shown as quantity × price, so that saving the change stores what is seen.
+        setCell(i, TLineGrid::ColSubTotal,
+                MoneyText(LineAmountCents(line.Num, line.Price).value_or(line.SubTotal)));
         setCell(i, TLineGrid::ColRemark, line.Remark);
     }
-    return true;
+    updateTotal();
 }
 
 bool TDeliveryEditorTab::isEditorKeyTarget(QObject *watched) const
@@ -683,6 +785,35 @@ static bool isOpenDropDownOf(const QWidget *tab, QObject *watched)
     return false;
 }
 
+// Keys while the picker is shown and a product is being typed: Down and Up walk
+// the picker, Tab (or Right at the end of the text) takes its row and goes on
+// to the quantity.
+bool TDeliveryEditorTab::handlePickerKey(QObject *watched, int key)
+{
+    QLineEdit *edit = lineGrid()->openLineEditor();
+    if (!pickerHasRows() || !edit || watched != edit || sgAdd->currentColumn() != TLineGrid::ColProduct)
+        return false;
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        movePickerRow(key == Qt::Key_Down ? 1 : -1);
+        return true;
+    case Qt::Key_Right:
+        if (edit->cursorPosition() < edit->text().size() || edit->hasSelectedText())
+            return false;
+        [[fallthrough]];
+    case Qt::Key_Tab: {
+        const int row = sgAdd->currentRow();
+        if (!takeProduct())
+            return false;
+        lineGrid()->editCell(row, TLineGrid::ColNum);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool TDeliveryEditorTab::handleKey(QObject *watched, int key)
 {
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -690,12 +821,14 @@ bool TDeliveryEditorTab::handleKey(QObject *watched, int key)
         sgSelectProduct->hide();
         return false;
     }
+    if (handlePickerKey(watched, key))
+        return true;
     if (!enter)
         return false;
     if (isOpenDropDownOf(this, watched)) {
-        // The list closes itself; the picker's row goes into the line as well.
+        // The list closes itself first; then the picker's row goes into the line.
         if (pickerModel->rowCount() > 0)
-            takeProduct();
+            QTimer::singleShot(0, this, &TDeliveryEditorTab::takeProduct);
         return false;
     }
     if (!isEditorKeyTarget(watched))
@@ -714,10 +847,6 @@ bool TDeliveryEditorTab::eventFilter(QObject *watched, QEvent *event)
         if (isVisible() && handleKey(watched, static_cast<QKeyEvent *>(event)->key()))
             return true;
         break;
-    case QEvent::MouseMove:
-        if (watched == sgAdd->viewport())
-            FMouseY = static_cast<QMouseEvent *>(event)->position().toPoint().y() + 20;
-        break;
     case QEvent::MouseButtonRelease:
         if (watched == edtDeliveryNO && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             edtDeliveryNOClick();
@@ -732,4 +861,94 @@ bool TDeliveryEditorTab::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+TLineGrid *TDeliveryEditorTab::lineGrid() const
+{
+    return static_cast<TLineGrid *>(sgAdd);
+}
+
+void TDeliveryEditorTab::watchForDraft()
+{
+    connect(sgAdd, &QTableWidget::itemChanged, this, &TDeliveryEditorTab::scheduleDraft);
+    for (QLineEdit *edit : {edtCustomerRealName, edtCustomerPhone, edtCustomerAddress})
+        connect(edit, &QLineEdit::textChanged, this, &TDeliveryEditorTab::scheduleDraft);
+    for (QComboBox *box : {cbbCustomerName, cbbRemarkMain})
+        connect(box, &QComboBox::editTextChanged, this, &TDeliveryEditorTab::scheduleDraft);
+}
+
+void TDeliveryEditorTab::scheduleDraft()
+{
+    if (!m_draftTimer->isActive())
+        m_draftTimer->start();
+}
+
+TEditorDraft TDeliveryEditorTab::currentDraft() const
+{
+    TEditorDraft draft;
+    draft.DeliveryNO = lblDeliveryNO->text();
+    draft.ChangingNO = m_changingNO;
+    draft.DeliveryDate = StoredDateText(QDateTime(edtDeliveryDate->date(), stmpckrDeliveryTime->time()));
+    draft.CustomerName = cbbCustomerName->currentText();
+    draft.CustomerRealName = edtCustomerRealName->text();
+    draft.CustomerPhone = edtCustomerPhone->text();
+    draft.CustomerAddress = edtCustomerAddress->text();
+    draft.Remark = cbbRemarkMain->currentText();
+    draft.Rows = editorRows();
+    return draft;
+}
+
+void TDeliveryEditorTab::saveDraft()
+{
+    SaveEditorDraft(currentDraft());
+}
+
+void TDeliveryEditorTab::discardDraft()
+{
+    m_draftTimer->stop();
+    RemoveEditorDraft();
+}
+
+void TDeliveryEditorTab::offerDraft()
+{
+    const auto draft = LoadEditorDraft();
+    if (!draft)
+        return;
+    if (!MsgConfirm(QStringLiteral("恢复未保存的送货单？"))) {
+        RemoveEditorDraft();
+        return;
+    }
+    restoreDraft(*draft);
+}
+
+void TDeliveryEditorTab::restoreDraft(const TEditorDraft &draft)
+{
+    CleanDelivery();
+    // A correction goes on only while its note is still stored; else it becomes a new note.
+    const bool changing = !draft.ChangingNO.isEmpty() && LoadDeliveryNote(draft.ChangingNO).has_value();
+    if (changing) {
+        setNumber(draft.ChangingNO);
+        m_changingNO = draft.ChangingNO;
+    }
+    btnEdit->setEnabled(changing);
+    const QDateTime date = DateFromStoredText(draft.DeliveryDate);
+    if (date.isValid()) {
+        edtDeliveryDate->setDate(date.date());
+        stmpckrDeliveryTime->setTime(date.time());
+    }
+    m_settingCustomer = true;
+    cbbCustomerName->setEditText(draft.CustomerName);
+    m_settingCustomer = false;
+    edtCustomerRealName->setText(draft.CustomerRealName);
+    edtCustomerPhone->setText(draft.CustomerPhone);
+    edtCustomerAddress->setText(draft.CustomerAddress);
+    cbbRemarkMain->setEditText(draft.Remark);
+    for (int r = 0; r < draft.Rows.size() && r < TLineGrid::LineCount; ++r) {
+        const TEditorRow &row = draft.Rows[r];
+        const QString texts[] = {row.Product, row.ProUnit, row.Num, row.Price, row.SubTotal, row.Remark};
+        for (int c = TLineGrid::ColProduct; c < TLineGrid::ColumnCount; ++c)
+            setCell(r, c, texts[c - TLineGrid::ColProduct]);
+    }
+    updateTotal();
+    saveDraft(); // the restored note is the draft again until it is stored
 }

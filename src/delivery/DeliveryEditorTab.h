@@ -1,6 +1,7 @@
 #pragma once
 
 #include "delivery/DeliveryNote.h"
+#include "delivery/EditorDraft.h"
 
 #include <QWidget>
 
@@ -13,6 +14,7 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class QTableWidget;
+class TLineGrid;
 class TProductPickerModel;
 class QTimeEdit;
 class QTimer;
@@ -55,6 +57,7 @@ Q_SIGNALS:
     void noteAdded(const QString &deliveryNO); // after "新增" and "新增并打印"
     void printRequested(const QString &deliveryNO);
     void numberWindowRequested();
+    void statusMessage(const QString &text); // a short word for the status bar
 
 public Q_SLOTS:
     void btnOnlyAddClick();
@@ -80,9 +83,26 @@ private:
     void cbbCustomerNameChange(const QString &text);
     void cellEdited(int row, int column, const QString &text);
     void sgAddClickCell(int row, int column);
-    void showPicker(const QString &search, bool atPointer);
-    void takeProduct();
+    void showPicker(const QString &search, int row);
+    void placePicker(int row);
+    bool pickerHasRows() const;
+    void movePickerRow(int step);
+    bool takeProduct();
+    bool handlePickerKey(QObject *watched, int key);
     bool handleKey(QObject *watched, int key);
+    void updateTotal();
+    void showNote(const TDeliveryNote &note);
+    TLineGrid *lineGrid() const;
+    void tableChanged(const QString &table);
+    void reloadStaleBoxes();
+    QComboBox *boxOfTable(const QString &table) const;
+    void watchForDraft();
+    void scheduleDraft();
+    TEditorDraft currentDraft() const;
+    void saveDraft();
+    void discardDraft();
+    void offerDraft();
+    void restoreDraft(const TEditorDraft &draft);
     void setNumber(const QString &number);
     QList<TEditorRow> editorRows() const;
     QString cell(int row, int column) const;
@@ -102,7 +122,8 @@ private:
     QComboBox *cbbAccounting = nullptr;
     QMenu *pmAdd = nullptr;
     QTimer *tmrUpdateCurTime = nullptr;
-    int FMouseY = 0;
-    QPoint m_pickerPos;
+    QTimer *m_draftTimer = nullptr;
+    QStringList m_staleTables; // name tables written since the boxes were filled
+    QString m_changingNO;      // the stored note being corrected; empty for a new note
     bool m_settingCustomer = false;
 };

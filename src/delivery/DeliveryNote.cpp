@@ -10,19 +10,38 @@ QString notANumber(const QString &text)
 
 } // namespace
 
+std::optional<TCents> LineAmountCents(TCents num, TCents price)
+{
+    return MultiplyToCents(MoneyText(num), MoneyText(price));
+}
+
 std::optional<QString> LineAmountText(const QString &quantity, const QString &price, QString *error)
 {
     const QString q = quantity.trimmed();
     const QString p = price.trimmed();
     if (p == QStringLiteral("-") || q.isEmpty() || p.isEmpty())
         return std::nullopt;
-    const auto cents = MultiplyToCents(q, p);
+    const auto num = CentsFromText(q);
+    const auto unitPrice = CentsFromText(p);
+    const auto cents = num && unitPrice ? LineAmountCents(*num, *unitPrice) : std::nullopt;
     if (!cents) {
         if (error)
-            *error = notANumber(CentsFromText(q) ? p : q);
+            *error = notANumber(num ? p : q);
         return std::nullopt;
     }
     return MoneyText(*cents);
+}
+
+QString NormalizedQuantityText(const QString &typed)
+{
+    const auto cents = CentsFromText(typed);
+    return cents ? QuantityText(*cents) : typed;
+}
+
+QString NormalizedPriceText(const QString &typed)
+{
+    const auto cents = CentsFromText(typed);
+    return cents ? MoneyText(*cents) : typed;
 }
 
 QString TotalAmountText(const QStringList &amounts)
@@ -34,27 +53,66 @@ QString TotalAmountText(const QStringList &amounts)
     return MoneyText(total);
 }
 
+bool IsBlankRow(const TEditorRow &row)
+{
+    for (const QString *text : {&row.Product, &row.ProUnit, &row.Num, &row.Price, &row.SubTotal, &row.Remark})
+        if (!text->trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+namespace {
+
+// Why a row that is not blank cannot become a line; empty when it can.
+QString rowProblem(const TEditorRow &row, std::optional<TCents> num, std::optional<TCents> price)
+{
+    const bool noNum = row.Num.trimmed().isEmpty();
+    const bool noPrice = row.Price.trimmed().isEmpty();
+    if (noNum && noPrice)
+        return QStringLiteral("缺少数量和单价");
+    if (noNum)
+        return QStringLiteral("缺少数量");
+    if (noPrice)
+        return QStringLiteral("缺少单价");
+    if (!num)
+        return QStringLiteral("的数量不是有效的数字：'%1'").arg(row.Num);
+    if (!price)
+        return QStringLiteral("的单价不是有效的数字：'%1'").arg(row.Price);
+    if (!LineAmountCents(*num, *price))
+        return QStringLiteral("的金额太大");
+    return QString();
+}
+
+} // namespace
+
 bool LinesFromEditorRows(const QList<TEditorRow> &rows, QList<TDeliveryLine> &lines, QString *error)
 {
     QList<TDeliveryLine> result;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const TEditorRow &row = rows[i];
-        if (row.SubTotal.trimmed().isEmpty())
+        if (IsBlankRow(row))
             continue;
         const auto num = CentsFromText(row.Num);
         const auto price = CentsFromText(row.Price);
-        const auto subTotal = CentsFromText(row.SubTotal);
-        if (!num || !price || !subTotal) {
-            const QString what = !num ? QStringLiteral("数量") : !price ? QStringLiteral("单价") : QStringLiteral("金额");
-            const QString text = !num ? row.Num : !price ? row.Price : row.SubTotal;
+        const QString problem = rowProblem(row, num, price);
+        if (!problem.isEmpty()) {
             if (error)
-                *error = QStringLiteral("第 %1 行的%2不是有效的数字：'%3'，送货单没有保存。").arg(i + 1).arg(what, text);
+                *error = QStringLiteral("第 %1 行%2，送货单没有保存。").arg(i + 1).arg(problem);
             return false;
         }
-        result.append({row.Product.trimmed(), row.ProUnit.trimmed(), *num, *price, *subTotal, row.Remark.trimmed()});
+        result.append({row.Product.trimmed(), row.ProUnit.trimmed(), *num, *price,
+                       *LineAmountCents(*num, *price), row.Remark.trimmed()});
     }
     lines = result;
     return true;
+}
+
+TCents TotalOfLines(const QList<TDeliveryLine> &lines)
+{
+    TCents total = 0;
+    for (const TDeliveryLine &line : lines)
+        total += line.SubTotal;
+    return total;
 }
 
 QString QuantityText(TCents num)
@@ -67,7 +125,10 @@ QString QuantityText(TCents num)
     return text;
 }
 
-QString StoredDateText(const QDateTime &moment) { return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString StoredDateText(const QDateTime &moment)
+{
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 QDateTime DateFromStoredText(const QString &text)
 {

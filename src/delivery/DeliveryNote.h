@@ -47,19 +47,37 @@ struct TEditorRow
     QString Product, ProUnit, Num, Price, SubTotal, Remark;
 };
 
-// The amount of a line while the user types: quantity × price rounded once to
-// hundredths. Nothing when it is not to change: either text empty, or the price
-// is a lone "-" being typed. A text that is not a number is an error (*error
-// names it) and the amount is not changed either.
-std::optional<QString> LineAmountText(const QString &quantity, const QString &price, QString *error = nullptr);
+// A line's amount: quantity × price, each first rounded to hundredths as they are
+// stored, so that a printed line multiplies out. Nothing when it does not fit.
+std::optional<TCents> LineAmountCents(TCents num, TCents price);
+
+// The amount of a line while the user types. Nothing when it is not to change:
+// either text empty, or the price is a lone "-" being typed. A text that is not
+// a number is an error (*error names it) and the amount is not changed either.
+std::optional<QString> LineAmountText(const QString &quantity, const QString &price,
+                                      QString *error = nullptr);
+
+// What a quantity or price cell shows once left: the value rounded to
+// hundredths (quantity in its shortest form, price with two decimals). A text
+// that is not a number stays as typed, so that saving can name it.
+QString NormalizedQuantityText(const QString &typed);
+QString NormalizedPriceText(const QString &typed);
 
 // The total of the amounts shown (empty cells skipped), as two-decimal text.
 QString TotalAmountText(const QStringList &amounts);
 
-// Takes the filled rows (those with an amount) into lines, trimmed, in order.
-// A filled row whose quantity, price or amount is not a number stops with a
-// message that names the row (rows count from 1) and no lines.
+// Whether nothing but blanks was typed into the row.
+bool IsBlankRow(const TEditorRow &row);
+
+// Takes every row that is not blank into a line, trimmed, in order, with its
+// amount computed anew from quantity and price. A row with anything typed into
+// it but no quantity or price, or one that is not a number, stops with a
+// message that names the row (rows count from 1) and what is wrong, and no
+// lines: a delivered item must never drop out of a note unseen.
 bool LinesFromEditorRows(const QList<TEditorRow> &rows, QList<TDeliveryLine> &lines, QString *error);
+
+// The sum of the lines' amounts.
+TCents TotalOfLines(const QList<TDeliveryLine> &lines);
 
 // Quantity as its shortest text (3, 2.5), price and amount with two decimals.
 QString QuantityText(TCents num);

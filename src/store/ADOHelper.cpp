@@ -1,6 +1,7 @@
 #include "store/ADOHelper.h"
 
 #include "config/AppPaths.h"
+#include "store/DataChanges.h"
 #include "store/Messages.h"
 #include "store/Schema.h"
 
@@ -128,9 +129,15 @@ bool OpenDatabase()
     return true;
 }
 
-void CloseDatabase() { dropConnection(); }
+void CloseDatabase()
+{
+    dropConnection();
+}
 
-QSqlDatabase Database() { return QSqlDatabase::database(kConnection, false); }
+QSqlDatabase Database()
+{
+    return QSqlDatabase::database(kConnection, false);
+}
 
 bool CanConnect(int)
 {
@@ -143,8 +150,8 @@ bool CanConnect(int)
 
 QString DbErrorReport(const QString &operation, const QString &errorClass, const QString &message)
 {
-    return QStringLiteral("函数名：") + operation + QStringLiteral("\r异常类名：") + errorClass + QStringLiteral("\r") +
-           QStringLiteral("异常信息：") + message;
+    return QStringLiteral("函数名：") + operation + QStringLiteral("\r异常类名：") + errorClass +
+           QStringLiteral("\r") + QStringLiteral("异常信息：") + message;
 }
 
 void ReportDbError(const QString &operation, const QSqlError &error)
@@ -214,12 +221,24 @@ bool ExecSql(const QString &sql, const QVariantList &params)
         ReportDbError(QStringLiteral("ExecSql"), query.lastError());
         return false;
     }
-    return query.numRowsAffected() > 0;
+    const bool changed = query.numRowsAffected() > 0;
+    if (changed)
+        TDataChanges::instance().notify(TDataChanges::tableWritten(sql));
+    return changed;
 }
 
-bool InsertSql(const QString &sql, const QVariantList &params) { return ExecSql(sql, params); }
-bool UpdateSql(const QString &sql, const QVariantList &params) { return ExecSql(sql, params); }
-bool DeleteSql(const QString &sql, const QVariantList &params) { return ExecSql(sql, params); }
+bool InsertSql(const QString &sql, const QVariantList &params)
+{
+    return ExecSql(sql, params);
+}
+bool UpdateSql(const QString &sql, const QVariantList &params)
+{
+    return ExecSql(sql, params);
+}
+bool DeleteSql(const QString &sql, const QVariantList &params)
+{
+    return ExecSql(sql, params);
+}
 
 qint64 LastInsertId()
 {
@@ -235,7 +254,8 @@ TTransaction::TTransaction()
     if (!db.isOpen())
         return;
     m_level = g_transactionDepth;
-    const QString sql = m_level == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT sp%1").arg(m_level);
+    const QString sql =
+        m_level == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT sp%1").arg(m_level);
     QSqlQuery q(db);
     if (!q.exec(sql)) {
         ReportDbError(QStringLiteral("ExecSql"), q.lastError());
