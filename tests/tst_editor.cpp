@@ -4,12 +4,15 @@
 #include "app/WindowRegistry.h"
 #include "app/ufrmMain.h"
 #include "basedata/CustomerStore.h"
+#include "basedata/NameListStore.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
 #include "delivery/DeliveryEditorTab.h"
 #include "delivery/DeliveryListModel.h"
 #include "delivery/DeliveryListTab.h"
 #include "delivery/DeliveryStore.h"
+#include "delivery/EditorDraft.h"
+#include "delivery/LineGrid.h"
 #include "delivery/ProductPickerModel.h"
 #include "delivery/ufrmDeliveryNO.h"
 #include "store/ADOHelper.h"
@@ -18,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +30,22 @@
 #include <QtTest>
 
 namespace {
+
+// Types text as keys; characters without a key of their own (Chinese) arrive
+// as a key event carrying the text, as from an input method's commit.
+void typeText(QWidget *target, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClicks(target, QString(c));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
 
 void addProduct(const QString &code, const QString &name, const QString &unit, double price,
                 const QString &remark)
@@ -62,10 +82,48 @@ struct TShownMain
         if (!edit)
             return nullptr;
         edit->selectAll();
-        QTest::keyClicks(edit, text);
+        typeText(edit, text);
         return edit;
     }
 
+    // A key pressed where the keyboard focus is, as a user types; counted.
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, Qt::Key(k), modifiers);
+        ++keystrokes;
+    }
+    void keys(const QString &text)
+    {
+        for (QChar c : text) {
+            QWidget *target = QApplication::focusWidget();
+            QVERIFY(target);
+            typeText(target, QString(c));
+            ++keystrokes;
+        }
+    }
+    // Lets queued work and deferred deletions run, as the event loop would.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // The picker's and a row's rectangles in the editor tab's coordinates.
+    QRect pickerRect() { return editor()->sgSelectProduct->geometry(); }
+    QRect rowRect(int row)
+    {
+        const QRect cell = grid()->visualRect(grid()->model()->index(row, 1));
+        return QRect(grid()->viewport()->mapTo(editor(), cell.topLeft()), cell.size());
+    }
+    void clickCell(int row, int column)
+    {
+        const QRect cell = grid()->visualRect(grid()->model()->index(row, column));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    int keystrokes = 0;
     TfrmMain window;
 };
 
@@ -328,6 +386,283 @@ private Q_SLOTS:
         window->show();
         QVERIFY(!window->chkNOPreCustom->isChecked());
         QVERIFY(window->edtNOPreCustom->text().isEmpty());
+    }
+
+    void clickInAProductCellOpensThePickerUnderTheRow()
+    {
+        TTestEnv env;
+        for (int i = 1; i <= 300; ++i)
+            addProduct(QString("P%1").arg(i, 3, 10, QChar('0')), QString("产品%1").arg(i), "个", i, "");
+        addProduct("ONLY", "独一无二", "个", 1, "");
+        addProduct("ONLY2", "独一无二二", "个", 1, "");
+        TShownMain main;
+        main.window.resize(1200, 800);
+        QTableView *picker = main.editor()->sgSelectProduct;
+        for (int row : {4, 0, 9}) {
+            main.clickCell(row, 1);
+            QVERIFY2(picker->isVisible(), qPrintable(QString("row %1").arg(row + 1)));
+            const QRect rowRect = main.rowRect(row);
+            QVERIFY(!main.pickerRect().intersects(rowRect)); // the row being typed stays in sight
+            // Right below the row, or right above it when there is more room there.
+            const bool below = qAbs(main.pickerRect().top() - rowRect.bottom()) <= 2;
+            const bool above = qAbs(main.pickerRect().bottom() - rowRect.top()) <= 2;
+            QVERIFY2(below || above, qPrintable(QString("picker %1–%2, row %3–%4")
+                                                    .arg(main.pickerRect().top())
+                                                    .arg(main.pickerRect().bottom())
+                                                    .arg(rowRect.top())
+                                                    .arg(rowRect.bottom())));
+            QCOMPARE(main.pickerRect().left(), main.grid()->x());
+            QVERIFY(main.editor()->rect().contains(main.pickerRect()));
+            QCOMPARE(main.editor()->pickerModel->rowCount() > 10, true); // an empty cell lists every product
+            main.clickCell(row, 3);
+            QVERIFY(!picker->isVisible());
+        }
+
+        // Typing follows the row; with two hits the picker is only as tall as them.
+        main.clickCell(4, 1);
+        typeText(QApplication::focusWidget(), "独一");
+        QCOMPARE(main.editor()->pickerModel->rowCount(), 2);
+        const int twoRows = main.pickerRect().height();
+        QVERIFY2(twoRows < 4 * 30 + picker->horizontalHeader()->height(),
+                 qPrintable(QString::number(twoRows)));
+        QVERIFY(!main.pickerRect().intersects(main.rowRect(4)));
+
+        // Low in the grid the picker opens above the row.
+        main.grid()->scrollToTop();
+        int lowRow = main.grid()->rowAt(main.grid()->viewport()->height() - 35);
+        QVERIFY(lowRow > 5);
+        main.clickCell(lowRow, 1);
+        QVERIFY(picker->isVisible());
+        QVERIFY(!main.pickerRect().intersects(main.rowRect(lowRow)));
+        QVERIFY(main.editor()->rect().contains(main.pickerRect()));
+    }
+
+    void typingInTheMiddleOfACell()
+    {
+        TTestEnv env;
+        TShownMain main;
+        QVERIFY(main.typeInto(0, 4, "2"));
+        QLineEdit *edit = main.typeInto(0, 3, "13");
+        QVERIFY(edit);
+        QTest::keyClick(edit, Qt::Key_Left);
+        QTest::keyClicks(edit, "25");
+        QCOMPARE(edit->text(), QString("1253"));
+        QCOMPARE(main.cell(0, 3), QString("1253"));
+        QCOMPARE(main.cell(0, 5), QString("2506.00"));
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QCOMPARE(edit->text(), QString("253"));
+        QCOMPARE(main.cell(0, 5), QString("506.00"));
+
+        QLineEdit *product = main.typeInto(0, 1, "螺丝");
+        QTest::keyClick(product, Qt::Key_Left);
+        typeText(product, "钉");
+        QCOMPARE(product->text(), QString("螺钉丝"));
+    }
+
+    // The crash path: a drop-down list open in a line, Enter takes the picker's row.
+    void dropDownEnterTakesThePickerRowTwentyTimes()
+    {
+        TTestEnv env;
+        addProduct("AB1", "螺丝 M6", "个", 0.5, "镀锌");
+        QVERIFY(InsertName("tb_ProductUnit", "箱"));
+        TShownMain main;
+        for (int i = 0; i < 20; ++i) {
+            const int row = i % TLineGrid::LineCount;
+            QVERIFY(main.typeInto(row, 1, "ab"));
+            QVERIFY(main.editor()->sgSelectProduct->isVisible());
+            main.key(Qt::Key_Escape); // picker hidden, its rows kept
+            main.key(Qt::Key_Escape);
+            main.key(Qt::Key_Tab); // the unit cell
+            QPointer<QComboBox> box = qobject_cast<QComboBox *>(QApplication::focusWidget());
+            QVERIFY2(box, QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                      : "none");
+            main.key(Qt::Key_Down, Qt::AltModifier);
+            QTRY_VERIFY(box->view()->isVisible());
+            main.key(Qt::Key_Return); // the open list holds the keyboard
+            TShownMain::settle();
+            QVERIFY(!box); // the line's editor is closed and gone
+            // The offscreen platform leaves no window active after a popup.
+            main.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&main.window));
+            QCOMPARE(QApplication::focusWidget(), main.grid()); // the keyboard stays in the lines
+            QCOMPARE(main.cell(row, 1), QString("螺丝 M6"));
+            QCOMPARE(main.cell(row, 2), QString("个"));
+            QCOMPARE(main.cell(row, 5), QString("0.50"));
+        }
+        QCOMPARE(main.editor()->edtTotalMoney->text(), QString("10.00"));
+    }
+
+    // A five-line note typed by code without the mouse: customer code, Tab into
+    // the lines, product code, Tab takes the product, quantity, Tab on.
+    void fiveLineNoteByKeyboard()
+    {
+        TTestEnv env;
+        QVERIFY(InsertCustomer({0, "C01", "张氏五金", "张三", "138", "广州"}));
+        for (int i = 1; i <= 5; ++i)
+            addProduct(QString("P0%1").arg(i), QString("产品%1").arg(i), "个", i * 1.25, "");
+        for (int i = 0; i < 200; ++i)
+            addProduct(QString("X%1").arg(i), QString("杂项%1").arg(i), "个", 1, "");
+        TShownMain main;
+        QSignalSpy printed(main.editor(), &TDeliveryEditorTab::printRequested);
+        QCOMPARE(QApplication::focusWidget(), main.editor()->cbbCustomerName);
+        const QString number = main.editor()->edtDeliveryNO->text();
+        main.keys("c01");
+        QCOMPARE(main.editor()->cbbCustomerName->currentText(), QString("张氏五金"));
+        for (int i = 0; i < 4; ++i)
+            main.key(Qt::Key_Tab);
+        QCOMPARE(main.grid()->currentRow(), 0);
+        QCOMPARE(main.grid()->currentColumn(), 1);
+        for (int line = 1; line <= 5; ++line) {
+            main.keys(QString("p0%1").arg(line));
+            QVERIFY(main.editor()->sgSelectProduct->isVisible());
+            main.key(Qt::Key_Tab); // takes the product; the quantity's 1 is selected
+            QCOMPARE(main.grid()->currentColumn(), 3);
+            main.keys(QString::number(line + 1));
+            if (line < 5)
+                for (int i = 0; i < 3; ++i)
+                    main.key(Qt::Key_Tab); // price, remark, next line
+        }
+        main.key(Qt::Key_Return);
+        qInfo("keystrokes for a five-line note: %d", main.keystrokes);
+
+        QCOMPARE(printed.count(), 1);
+        const auto note = LoadDeliveryNote(number);
+        QVERIFY(note);
+        QCOMPARE(note->CustomerName, QString("张氏五金"));
+        QCOMPARE(note->Lines.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(note->Lines[i].Product, QString("产品%1").arg(i + 1));
+            QCOMPARE(note->Lines[i].Num, TCents((i + 2) * 100));
+            QCOMPARE(note->Lines[i].SubTotal, *LineAmountCents(note->Lines[i].Num, note->Lines[i].Price));
+        }
+        QCOMPARE(note->TotalMoney, TCents(2 * 125 + 3 * 250 + 4 * 375 + 5 * 500 + 6 * 625));
+    }
+
+    void pickerByKeyboard()
+    {
+        TTestEnv env;
+        addProduct("A1", "甲螺丝", "个", 1, "");
+        addProduct("A2", "乙螺丝", "包", 2, "");
+        addProduct("A3", "丙螺丝", "盒", 3, "");
+        TShownMain main;
+        QLineEdit *product = main.typeInto(0, 1, "螺丝");
+        QTableView *picker = main.editor()->sgSelectProduct;
+        QCOMPARE(picker->currentIndex().row(), 0);
+        main.key(Qt::Key_Down);
+        main.key(Qt::Key_Down);
+        main.key(Qt::Key_Up);
+        QCOMPARE(picker->currentIndex().row(), 1);
+        QCOMPARE(QApplication::focusWidget(), product); // still typing in the cell
+        main.key(Qt::Key_Right);                        // at the end of the text: takes the row
+        QCOMPARE(main.cell(0, 1), QString("乙螺丝"));
+        QCOMPARE(main.cell(0, 2), QString("包"));
+        auto *quantity = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(quantity);
+        QCOMPARE(main.grid()->currentColumn(), 3);
+        QCOMPARE(quantity->selectedText(), QString("1"));
+        main.keys("4");
+        QCOMPARE(main.cell(0, 5), QString("8.00"));
+
+        // Escape hides the picker; Tab then goes on to the unit as usual.
+        main.typeInto(1, 1, "螺丝");
+        main.key(Qt::Key_Escape);
+        QVERIFY(!picker->isVisible());
+    }
+
+    void draftSurvivesAnAbnormalEnd()
+    {
+        TTestEnv env;
+        {
+            TShownMain main;
+            main.editor()->cbbCustomerName->setEditText("未存客户");
+            QVERIFY(main.typeInto(0, 1, "螺丝"));
+            QVERIFY(main.typeInto(0, 3, "2"));
+            QVERIFY(main.typeInto(0, 4, "1.5"));
+            QTRY_VERIFY(QFile::exists(EditorDraftFile())); // written within a second
+            // The window goes without a save, as in a crash: the draft stays.
+        }
+        QVERIFY(QFile::exists(EditorDraftFile()));
+        env.prompts.confirmAnswers.enqueue(true);
+        {
+            TShownMain main;
+            QVERIFY(env.prompts.texts().contains("恢复未保存的送货单？"));
+            QCOMPARE(main.editor()->cbbCustomerName->currentText(), QString("未存客户"));
+            QCOMPARE(main.cell(0, 1), QString("螺丝"));
+            QCOMPARE(main.cell(0, 5), QString("3.00"));
+            QCOMPARE(main.editor()->edtTotalMoney->text(), QString("3.00"));
+            main.editor()->btnOnlyAdd->click();
+            QVERIFY(!QFile::exists(EditorDraftFile())); // stored: nothing to restore
+        }
+
+        env.prompts.clear();
+        {
+            TShownMain main;
+            QVERIFY(env.prompts.texts().isEmpty());
+            QVERIFY(main.typeInto(0, 1, "垫片"));
+            QTRY_VERIFY(QFile::exists(EditorDraftFile()));
+            main.editor()->btnClean->click();
+            QVERIFY(!QFile::exists(EditorDraftFile()));
+        }
+        {
+            TShownMain main;
+            QVERIFY(main.typeInto(0, 1, "垫片"));
+            QTRY_VERIFY(QFile::exists(EditorDraftFile()));
+        }
+        env.prompts.clear();
+        {
+            TShownMain main; // No: the draft is dropped
+            QCOMPARE(env.prompts.texts(), QStringList{"恢复未保存的送货单？"});
+            QCOMPARE(main.cell(0, 1), QString());
+            QVERIFY(!QFile::exists(EditorDraftFile()));
+        }
+    }
+
+    void reopeningKeepsTheRemarkAndTheNumber()
+    {
+        TTestEnv env;
+        QVERIFY(InsertName("tb_Remark", "常用备注"));
+        TDeliveryNote stored;
+        stored.DeliveryNO = "R1";
+        stored.DeliveryDate = QDateTime::currentDateTime();
+        stored.Remark = "只此一次的备注";
+        stored.Lines = {{"钉子", "盒", 300, 13, 38, ""}}; // an old line: 3 × 0.13 stored as 0.38
+        QVERIFY(AddDeliveryNote(stored));
+        TShownMain main;
+        QVERIFY(main.editor()->OpenForChange("R1"));
+        QCOMPARE(main.window.findChild<QComboBox *>("cbbRemarkMain")->currentText(),
+                 QString("只此一次的备注"));
+        QCOMPARE(main.cell(0, 5), QString("0.39")); // recomputed: the line multiplies out
+        QCOMPARE(main.editor()->edtTotalMoney->text(), QString("0.39"));
+
+        // A click on the number box must not make the change a second note.
+        QTest::mouseClick(main.editor()->edtDeliveryNO, Qt::LeftButton);
+        QCOMPARE(main.editor()->edtDeliveryNO->text(), QString("R1"));
+        main.editor()->btnEdit->click();
+        QCOMPARE(GetFirstColumn("SELECT DeliveryNO FROM tb_DeliveryMain"), QStringList{"R1"});
+        const auto changed = LoadDeliveryNote("R1");
+        QCOMPARE(changed->Remark, QString("只此一次的备注"));
+        QCOMPARE(changed->Lines[0].SubTotal, TCents(39));
+        QCOMPARE(changed->TotalMoney, TCents(39));
+    }
+
+    void boxesFollowTheData()
+    {
+        TTestEnv env;
+        TShownMain main;
+        QSignalSpy status(main.editor(), &TDeliveryEditorTab::statusMessage);
+        QComboBox *customers = main.editor()->cbbCustomerName;
+        customers->setEditText("正在输入");
+        QVERIFY(InsertCustomer({0, "N1", "新来的客户", "", "", ""}));
+        QVERIFY(InsertName("tb_Director", "新主管"));
+        TShownMain::settle();
+        QVERIFY(customers->findText("新来的客户") >= 0);
+        QCOMPARE(customers->currentText(), QString("正在输入")); // what was typed stays
+        QVERIFY(main.window.findChild<QComboBox *>("cbbDirector")->findText("新主管") >= 0);
+
+        main.editor()->btnOnlyAdd->click();
+        QCOMPARE(status.count(), 1);
+        QVERIFY(status.first().first().toString().startsWith("已保存 送货单 "));
     }
 
     void statusMessageCountdown()

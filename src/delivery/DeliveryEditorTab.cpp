@@ -776,6 +776,12 @@ bool TDeliveryEditorTab::isEditorKeyTarget(QObject *watched) const
     return widget && isVisible() && (widget == this || isAncestorOf(widget));
 }
 
+static bool isEnterKey(const QEvent *event)
+{
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 // A combo box of this tab whose drop-down list holds the key.
 static bool isOpenDropDownOf(const QWidget *tab, QObject *watched)
 {
@@ -825,12 +831,6 @@ bool TDeliveryEditorTab::handleKey(QObject *watched, int key)
         return true;
     if (!enter)
         return false;
-    if (isOpenDropDownOf(this, watched)) {
-        // The list closes itself first; then the picker's row goes into the line.
-        if (pickerModel->rowCount() > 0)
-            QTimer::singleShot(0, this, &TDeliveryEditorTab::takeProduct);
-        return false;
-    }
     if (!isEditorKeyTarget(watched))
         return false;
     auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
@@ -843,6 +843,20 @@ bool TDeliveryEditorTab::handleKey(QObject *watched, int key)
 bool TDeliveryEditorTab::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // An open drop-down list takes Enter already here, before the key press,
+        // and closes; the picker's row then goes into the line, once the list
+        // and its editor are done with the key.
+        if (isVisible() && isEnterKey(event) && isOpenDropDownOf(this, watched) &&
+            pickerModel->rowCount() > 0 && !m_takePending) {
+            m_takePending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_takePending = false;
+                if (takeProduct())
+                    sgAdd->setFocus(); // the list's editor had the keyboard and is gone
+            });
+        }
+        break;
     case QEvent::KeyPress:
         if (isVisible() && handleKey(watched, static_cast<QKeyEvent *>(event)->key()))
             return true;

@@ -124,6 +124,7 @@ private:
     QTimer *tmrUpdateCurTime = nullptr;
     QTimer *m_draftTimer = nullptr;
     QStringList m_staleTables; // name tables written since the boxes were filled
-    QString m_changingNO;      // the stored note being corrected; empty for a new note
+    bool m_takePending = false;
+    QString m_changingNO; // the stored note being corrected; empty for a new note
     bool m_settingCustomer = false;
 };
