@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTimer>
@@ -341,7 +342,10 @@ void TDeliveryEditorTab::InitGrids()
     sgSelectProduct->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgSelectProduct->setToolTip(QStringLiteral("按ESC: 关闭"));
     sgSelectProduct->setFocusPolicy(Qt::NoFocus);
-    sgSelectProduct->setFixedWidth(50 + 100 + 300 + 70 + 100 + 100 + 4);
+    // Wide enough for its columns and the scroll bar: never a sideways scroll.
+    sgSelectProduct->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sgSelectProduct->setFixedWidth(50 + 100 + 300 + 70 + 100 + 100 + 2 * sgSelectProduct->frameWidth() +
+                                   sgSelectProduct->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     sgSelectProduct->hide();
 }
 
@@ -365,8 +369,8 @@ void TDeliveryEditorTab::FormShow()
         box->setEditText(remembered);
     }
     BindCustomerCombo();
-    cbbCustomerName->setFocus(); // a new note starts with its customer
-    offerDraft();
+    cbbCustomerName->setFocus();                                  // a new note starts with its customer
+    QTimer::singleShot(0, this, &TDeliveryEditorTab::offerDraft); // once the window is on screen
 }
 
 void TDeliveryEditorTab::BindCustomerCombo()
