@@ -233,6 +233,34 @@ private Q_SLOTS:
         QVERIFY(!env.prompts.shown.isEmpty()); // the failed insert was reported
     }
 
+    void newNoteTakesAFreeNumberOrNone()
+    {
+        TTestEnv env;
+        IniWriteString("Main", "DeliveryNOPreCustom", "A");
+        IniWriteString("Main", "DeliveryNOPreDate", "0");
+        IniWriteString("Main", "DeliveryNOBeginNum", "01");
+        QVERIFY(AddDeliveryNote(sampleNote("A01")));
+        QString error;
+        QCOMPARE(AddNewDeliveryNote(sampleNote("A01"), &error).value_or("?"),
+                 QString("A02")); // taken: the next
+        QVERIFY(error.isEmpty());
+
+        // No running number: no number can be made, and nothing is stored.
+        IniWriteString("Main", "DeliveryNOPreCustom", "");
+        IniWriteString("Main", "DeliveryNOBeginNum", "");
+        QVERIFY(!AddNewDeliveryNote(sampleNote(""), &error));
+        QVERIFY2(error.contains("Config.ini"), qPrintable(error));
+
+        // A settings file that cannot be read (here a folder in its place) stores no note.
+        const QString config = env.dataPath("Config.ini");
+        QVERIFY(QFile::remove(config));
+        QVERIFY(QDir().mkdir(config));
+        error.clear();
+        QVERIFY(!AddNewDeliveryNote(sampleNote("B1"), &error));
+        QVERIFY2(error.startsWith("无法读取设置文件") && error.contains("Config.ini"), qPrintable(error));
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryMain").toInt(), 2);
+    }
+
     void freeNumberSkipsTakenOnes()
     {
         TTestEnv env;

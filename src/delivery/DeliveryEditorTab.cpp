@@ -269,7 +269,8 @@ void TDeliveryEditorTab::buildControls()
         {imgRefreshStorage, QStringLiteral("tb_Storage"), cbbStorage},
         {imgRefreshAccounting, QStringLiteral("tb_Accounting"), cbbAccounting}};
     for (const auto &[button, table, box] : refreshes)
-        connect(button, &QToolButton::clicked, this, [table, box] { BindNameCombo(table, box); });
+        connect(button, &QToolButton::clicked, this,
+                [table = table, box = box] { BindNameCombo(table, box); });
 
     const QList<QPair<QComboBox *, QString>> remembered = {{cbbRemarkMain, QStringLiteral("Remark")},
                                                            {cbbDirector, QStringLiteral("Director")},
@@ -277,7 +278,7 @@ void TDeliveryEditorTab::buildControls()
                                                            {cbbAccounting, QStringLiteral("Accounting")}};
     for (const auto &[box, key] : remembered)
         connect(box, &QComboBox::editTextChanged, this,
-                [key](const QString &text) { IniWriteString(kMain, key, text); });
+                [key = key](const QString &text) { IniWriteString(kMain, key, text); });
     connect(cbbCustomerName, &QComboBox::editTextChanged, this, &TDeliveryEditorTab::cbbCustomerNameChange);
     connect(chkUpdateCurTime, &QCheckBox::clicked, this,
             [](bool checked) { IniWriteBool(kMain, QStringLiteral("UpdateCurTime"), checked); });
@@ -681,18 +682,19 @@ QString TDeliveryEditorTab::addNote()
         MsgError(error);
         return QString();
     }
-    note.DeliveryNO = FreeDeliveryNO(note.DeliveryNO);
-    if (note.DeliveryNO != lblDeliveryNO->text())
-        setNumber(note.DeliveryNO);
-    if (!AddDeliveryNote(note))
-        return QString(); // the store has said why; the editor keeps the note
+    const auto stored = AddNewDeliveryNote(note, &error);
+    if (!stored) {
+        if (!error.isEmpty())
+            MsgError(error);
+        return QString(); // the editor keeps the note
+    }
     Q_EMIT notesChanged();
-    Q_EMIT noteAdded(note.DeliveryNO);
+    Q_EMIT noteAdded(*stored);
     IncDeliveryNOBeginNum();
     setNumber(GetDeliveryNO());
     CleanDelivery();
-    Q_EMIT statusMessage(QStringLiteral("已保存 送货单 ") + note.DeliveryNO);
-    return note.DeliveryNO;
+    Q_EMIT statusMessage(QStringLiteral("已保存 送货单 ") + *stored);
+    return *stored;
 }
 
 void TDeliveryEditorTab::btnOnlyAddClick()

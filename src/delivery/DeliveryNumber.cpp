@@ -1,8 +1,11 @@
 #include "delivery/DeliveryNumber.h"
 
+#include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
 #include "delivery/Money.h"
+
+#include <QDir>
 
 namespace {
 
@@ -42,9 +45,24 @@ QString ComposeDeliveryNO(const QString &preCustom, bool preDate, const QString 
 
 QString GetDeliveryNO()
 {
-    return ComposeDeliveryNO(IniReadString(kMain, QStringLiteral("DeliveryNOPreCustom"), QString()),
-                             ParseDeliveryNOPreDate(IniReadString(kMain, QStringLiteral("DeliveryNOPreDate"), QString())),
-                             IniReadString(kMain, QStringLiteral("DeliveryNOBeginNum"), QString()));
+    return ComposeDeliveryNO(
+        IniReadString(kMain, QStringLiteral("DeliveryNOPreCustom"), QString()),
+        ParseDeliveryNOPreDate(IniReadString(kMain, QStringLiteral("DeliveryNOPreDate"), QString())),
+        IniReadString(kMain, QStringLiteral("DeliveryNOBeginNum"), QString()));
+}
+
+QString DeliveryNOProblem()
+{
+    // A file that cannot be read gives the defaults: an empty or made-up number.
+    TIniFile::ReadState state = TIniFile::ReadState::Ok;
+    TIniFile(AppPaths::configFile()).value(kMain, QStringLiteral("DeliveryNOBeginNum"), &state);
+    if (state != TIniFile::ReadState::Ok)
+        return QStringLiteral("无法读取设置文件 %1，送货单号无法生成，送货单没有保存。")
+            .arg(QDir::toNativeSeparators(AppPaths::configFile()));
+    if (GetDeliveryNO().trimmed().isEmpty())
+        return QStringLiteral("送货单号为空：请在设置文件 %1 中设置送货单号（起始数），送货单没有保存。")
+            .arg(QDir::toNativeSeparators(AppPaths::configFile()));
+    return QString();
 }
 
 QString NextBeginNum(const QString &beginNum)

@@ -9,6 +9,10 @@
 // The number the next new note gets, composed from the settings and today's date.
 QString GetDeliveryNO();
 
+// Why no number can be composed now: the settings file cannot be read, or the
+// pieces give an empty number. Empty when all is well.
+QString DeliveryNOProblem();
+
 // Advances the stored running number by one at the same width.
 void IncDeliveryNOBeginNum();
 

@@ -12,13 +12,14 @@ const QString kMain = QStringLiteral("Main");
 
 bool insertHeader(const TDeliveryNote &n)
 {
-    return InsertSql(QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, "
-                                    "CustomerRealName, CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, "
-                                    "Remark, CreateRealName, Director, Storage, Accounting) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {n.DeliveryNO, StoredDateText(n.DeliveryDate), n.CustomerName, n.CustomerRealName,
-                      n.CustomerPhone, n.CustomerAddress, CentsToDouble(n.TotalMoney), n.TotalMoneyBig, n.Remark,
-                      n.CreateRealName, n.Director, n.Storage, n.Accounting});
+    return InsertSql(
+        QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, "
+                       "CustomerRealName, CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, "
+                       "Remark, CreateRealName, Director, Storage, Accounting) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {n.DeliveryNO, StoredDateText(n.DeliveryDate), n.CustomerName, n.CustomerRealName, n.CustomerPhone,
+         n.CustomerAddress, CentsToDouble(n.TotalMoney), n.TotalMoneyBig, n.Remark, n.CreateRealName,
+         n.Director, n.Storage, n.Accounting});
 }
 
 bool insertLines(const TDeliveryNote &n)
@@ -36,10 +37,12 @@ bool insertLines(const TDeliveryNote &n)
                                line.Remark};
         for (qsizetype i = digits.size() - 1; i >= 0; --i)
             values.append(digits[i]);
-        if (!InsertSql(QStringLiteral("INSERT INTO tb_DeliveryDetail ([index], DeliveryNO, Product, ProUnit, Price, "
-                                      "Num, SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, "
-                                      "Money3, Money2, Money1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       values))
+        if (!InsertSql(
+                QStringLiteral(
+                    "INSERT INTO tb_DeliveryDetail ([index], DeliveryNO, Product, ProUnit, Price, "
+                    "Num, SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, "
+                    "Money3, Money2, Money1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                values))
             return false;
     }
     return true;
@@ -47,7 +50,8 @@ bool insertLines(const TDeliveryNote &n)
 
 bool deleteRows(const QString &deliveryNO)
 {
-    const bool header = DeleteSql(QStringLiteral("DELETE FROM tb_DeliveryMain WHERE DeliveryNO = ?"), {deliveryNO});
+    const bool header =
+        DeleteSql(QStringLiteral("DELETE FROM tb_DeliveryMain WHERE DeliveryNO = ?"), {deliveryNO});
     // A note may have no lines: deleting none of them is no failure.
     ExecSql(QStringLiteral("DELETE FROM tb_DeliveryDetail WHERE DeliveryNO = ?"), {deliveryNO});
     return header;
@@ -74,7 +78,8 @@ QString FreeDeliveryNO(const QString &shown)
     if (!DeliveryNOExists(shown))
         return shown;
     const QString custom = IniReadString(kMain, QStringLiteral("DeliveryNOPreCustom"), QString());
-    const bool date = ParseDeliveryNOPreDate(IniReadString(kMain, QStringLiteral("DeliveryNOPreDate"), QString()));
+    const bool date =
+        ParseDeliveryNOPreDate(IniReadString(kMain, QStringLiteral("DeliveryNOPreDate"), QString()));
     const QString stored = IniReadString(kMain, QStringLiteral("DeliveryNOBeginNum"), QString());
     QString begin = stored;
     QString number = ComposeDeliveryNO(custom, date, begin);
@@ -100,6 +105,24 @@ bool AddDeliveryNote(const TDeliveryNote &note)
     return transaction.commit();
 }
 
+std::optional<QString> AddNewDeliveryNote(const TDeliveryNote &note, QString *error)
+{
+    if (const QString problem = DeliveryNOProblem(); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return std::nullopt;
+    }
+    TTransaction transaction;
+    if (!transaction.isOpen())
+        return std::nullopt;
+    TDeliveryNote numbered = note;
+    numbered.DeliveryNO =
+        FreeDeliveryNO(note.DeliveryNO.trimmed().isEmpty() ? GetDeliveryNO() : note.DeliveryNO);
+    if (!AddDeliveryNote(numbered) || !transaction.commit())
+        return std::nullopt;
+    return numbered.DeliveryNO;
+}
+
 bool ReplaceDeliveryNote(const QString &deliveryNO, const TDeliveryNote &note)
 {
     TTransaction transaction;
@@ -115,11 +138,12 @@ bool ReplaceDeliveryNote(const QString &deliveryNO, const TDeliveryNote &note)
 
 std::optional<TDeliveryNote> LoadDeliveryNote(const QString &deliveryNO)
 {
-    QSqlQuery header = GetQuery(
-        QStringLiteral("SELECT DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, CustomerPhone, "
-                       "CustomerAddress, TotalMoney, TotalMoneyBig, Remark, CreateRealName, Director, Storage, "
-                       "Accounting FROM tb_DeliveryMain WHERE DeliveryNO = ?"),
-        {deliveryNO});
+    QSqlQuery header =
+        GetQuery(QStringLiteral(
+                     "SELECT DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, CustomerPhone, "
+                     "CustomerAddress, TotalMoney, TotalMoneyBig, Remark, CreateRealName, Director, Storage, "
+                     "Accounting FROM tb_DeliveryMain WHERE DeliveryNO = ?"),
+                 {deliveryNO});
     if (!header.isActive() || !header.next())
         return std::nullopt;
     TDeliveryNote n;
@@ -144,7 +168,8 @@ std::optional<TDeliveryNote> LoadDeliveryNote(const QString &deliveryNO)
         return std::nullopt;
     while (lines.next())
         n.Lines.append({lines.value(0).toString(), lines.value(1).toString(),
-                        CentsFromDouble(lines.value(2).toDouble()), CentsFromDouble(lines.value(3).toDouble()),
+                        CentsFromDouble(lines.value(2).toDouble()),
+                        CentsFromDouble(lines.value(3).toDouble()),
                         CentsFromDouble(lines.value(4).toDouble()), lines.value(5).toString()});
     return n;
 }

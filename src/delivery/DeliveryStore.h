@@ -19,6 +19,12 @@ QString FreeDeliveryNO(const QString &shown);
 // False (with nothing written) when any statement fails or the number is taken.
 bool AddDeliveryNote(const TDeliveryNote &note);
 
+// Adds a new note under its number or, when that is taken, the next free one,
+// chosen inside the same write transaction so that no other writer can take it
+// meanwhile. The number it was stored under; nothing (with *error, or after the
+// store's own report) when nothing was stored.
+std::optional<QString> AddNewDeliveryNote(const TDeliveryNote &note, QString *error);
+
 // Replaces the stored note of that number by the given one (same number, new
 // position at the top of the list); no customer is added. On failure the old
 // note stays as it was.
