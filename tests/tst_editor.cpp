@@ -418,8 +418,14 @@ private Q_SLOTS:
             QVERIFY(!picker->isVisible());
         }
 
-        // Typing follows the row; with two hits the picker is only as tall as them.
+        // A click into the product being typed opens it as well.
         main.clickCell(4, 1);
+        picker->hide();
+        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QTest::mouseClick(QApplication::focusWidget(), Qt::LeftButton);
+        QVERIFY(picker->isVisible());
+
+        // Typing follows the row; with two hits the picker is only as tall as them.
         typeText(QApplication::focusWidget(), "独一");
         QCOMPARE(main.editor()->pickerModel->rowCount(), 2);
         const int twoRows = main.pickerRect().height();

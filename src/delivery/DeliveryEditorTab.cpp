@@ -867,6 +867,12 @@ bool TDeliveryEditorTab::eventFilter(QObject *watched, QEvent *event)
         if (isVisible() && handleKey(watched, static_cast<QKeyEvent *>(event)->key()))
             return true;
         break;
+    case QEvent::MouseButtonPress:
+        // A click into the product being typed opens the picker too.
+        if (watched == lineGrid()->openLineEditor() && sgAdd->currentColumn() == TLineGrid::ColProduct &&
+            !sgSelectProduct->isVisible())
+            showPicker(cell(sgAdd->currentRow(), TLineGrid::ColProduct), sgAdd->currentRow());
+        break;
     case QEvent::MouseButtonRelease:
         if (watched == edtDeliveryNO && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             edtDeliveryNOClick();
