@@ -11,6 +11,7 @@ packages=(
   libsodium-dev sqlite3 libsqlite3-dev
   fonts-noto-cjk fonts-dejavu-core
   libbenchmark-dev
+  qt6-translations-l10n
   xvfb xauth imagemagick poppler-utils
 )
 

@@ -12,3 +12,10 @@ public:
     TApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+// Qt's own texts (the buttons of message boxes, the file and print dialogs) in
+// the interface language: Chinese, unless the interface is English, whose texts
+// are Qt's own. Replaces what an earlier call loaded. False when nothing was
+// loaded, for English or because Qt's translation is not installed; the standard
+// dialogs then speak English and the program runs as ever.
+bool InstallQtTranslation(const QString &languageName);

@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
     AppPaths::seedShippedFiles();
     OpenDatabase(); // a database that cannot be opened is the login's to report
     SetCurrentLanguageName(ReadCurrentLanguageSetting());
+    InstallQtTranslation(CurrentLanguageName()); // a missing translation leaves Qt's dialogs in English
 
     int result = 0;
     if (ShowLogin()) {

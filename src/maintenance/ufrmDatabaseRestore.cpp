@@ -39,7 +39,7 @@ void TfrmDatabaseRestore::btnRestoreClick()
         return;
     }
     if (!MsgConfirm(QStringLiteral("还原数据会将当前软件中所有的数据恢复到备份时的状态，且不能恢复！\r\r"
-                                   "先【是】执行操作，选【否】取消操作")))
+                                   "选【是】执行操作，选【否】取消操作")))
         return;
     const QString path = edtPath->text().trimmed();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
