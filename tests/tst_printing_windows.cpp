@@ -16,21 +16,32 @@
 #include "users/CurrentUser.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 
 namespace {
+
+// The window shown and active, so that keys go where the focus is.
+void showActive(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
 
 void makeTemplates(const QStringList &names)
 {
@@ -113,6 +124,172 @@ private Q_SLOTS:
         QCOMPARE(IniReadString("Main", "isLian2", ""), QString("0"));
         QCOMPARE(IniReadString("Main", "Lian2", ""), QString("客户留存"));
         QVERIFY(window.chkLian1->isChecked());
+    }
+
+    // A part switched on in the settings file is shown on, so that saving keeps it on.
+    void partsAreLoadedAndKeptBySaving_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("second part") << "isLian2"
+                                     << "chkLian2"
+                                     << "edtLian2";
+        QTest::newRow("third part") << "isLian3"
+                                    << "chkLian3"
+                                    << "edtLian3";
+    }
+    void partsAreLoadedAndKeptBySaving()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, check);
+        QFETCH(QString, label);
+        TTestEnv env;
+        IniWriteBool("Main", key, true);
+        TfrmPrintSetting window;
+        QVERIFY(window.findChild<QCheckBox *>(check)->isChecked());
+        QVERIFY(window.findChild<QLineEdit *>(label)->isEnabled());
+        window.btnSaveLian->click();
+        QVERIFY(IniReadBool("Main", key, false));
+    }
+
+    // A chosen picture shows in its preview, and again when the window is next created.
+    void chosenPictureIsShown_data()
+    {
+        QTest::addColumn<QString>("choose");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("logo") << "imgSelectLogoClick"
+                              << "imgLogo";
+        QTest::newRow("QR code") << "imgSelectQRCodeClick"
+                                 << "imgQRCode";
+    }
+    void chosenPictureIsShown()
+    {
+        QFETCH(QString, choose);
+        QFETCH(QString, preview);
+        TTestEnv env;
+        const QString file = env.home() + "/picture.png";
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(file));
+
+        TfrmPrintSetting window;
+        QVERIFY(window.findChild<QLabel *>(preview)->pixmap().isNull());
+        env.prompts.fileAnswers.enqueue(file);
+        QVERIFY(QMetaObject::invokeMethod(&window, qPrintable(choose)));
+        QCOMPARE(window.findChild<QLabel *>(preview)->pixmap().size(), QSize(30, 20));
+
+        window.btnSaveBase->click();
+        TfrmPrintSetting again;
+        QCOMPARE(again.findChild<QLabel *>(preview)->pixmap().size(), QSize(30, 20));
+    }
+
+    void escapeClosesTheWindow_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("path box") << 0 << "edtLogo";
+        QTest::newRow("foot text") << 0 << "mmBottomRemark";
+        QTest::newRow("copies box") << 1 << "edtPrintCopies";
+        QTest::newRow("orientation") << 1 << "rbtnLandscape";
+    }
+    void escapeClosesTheWindow()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, focus);
+        TTestEnv env;
+        TfrmPrintSetting window;
+        showActive(&window);
+        window.findChild<QTabWidget *>()->setCurrentIndex(tab);
+        window.findChild<QWidget *>(focus)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+    }
+
+    // Enter in a box of the tab shown presses that tab's "保存"; in the foot text it makes a line.
+    void enterSavesTheTabShown_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("baseSaved");
+        QTest::addColumn<bool>("partsSaved");
+        QTest::newRow("title box") << 0 << "edtDeliveryTitle" << true << false;
+        QTest::newRow("logo path") << 0 << "edtLogo" << true << false;
+        QTest::newRow("foot text") << 0 << "mmBottomRemark" << false << false;
+        QTest::newRow("copies box") << 1 << "edtPrintCopies" << false << true;
+        QTest::newRow("part check box") << 1 << "chkLian2" << false << true;
+        QTest::newRow("offset box") << 1 << "edtOffsetX" << false << true;
+    }
+    void enterSavesTheTabShown()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, focus);
+        QFETCH(bool, baseSaved);
+        QFETCH(bool, partsSaved);
+        TTestEnv env;
+        TfrmPrintSetting window;
+        showActive(&window);
+        window.edtDeliveryTitle->setText("新标题");
+        window.edtPrintCopies->setText("7");
+        window.findChild<QTabWidget *>()->setCurrentIndex(tab);
+        window.findChild<QWidget *>(focus)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(PrintSettingRow().value("DeliveryTitle").toString() == "新标题", baseSaved);
+        QCOMPARE(IniReadString("Main", "PrintCopies", "") == "7", partsSaved);
+        QCOMPARE(window.windowTitle().contains("保存成功"), baseSaved || partsSaved);
+        if (focus == "mmBottomRemark")
+            QVERIFY(window.mmBottomRemark->toPlainText().contains('\n'));
+    }
+
+    // However text comes into the copies box, only digits get in.
+    void onlyDigitsReachTheCopiesBox_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        for (const char *how : {"Ctrl+V", "Shift+Insert", "menu", "drop", "input method"}) {
+            QTest::addRow("%s letters", how) << how << "a2"
+                                             << "1";
+            QTest::addRow("%s wide digit", how) << how << "２"
+                                                << "1";
+            QTest::addRow("%s digits", how) << how << "23"
+                                            << "123";
+        }
+    }
+    void onlyDigitsReachTheCopiesBox()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        TTestEnv env;
+        TfrmPrintSetting window;
+        showActive(&window);
+        window.findChild<QTabWidget *>()->setCurrentIndex(1);
+        QLineEdit *box = window.edtPrintCopies;
+        box->setFocus();
+        box->end(false);
+        QGuiApplication::clipboard()->setText(text);
+        if (how == "Ctrl+V") {
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == "Shift+Insert") {
+            QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (how == "menu") {
+            box->paste(); // what the context menu's paste does
+        } else if (how == "drop") {
+            QMimeData data;
+            data.setText(text);
+            const QPoint end(box->width() - 2, box->height() / 2);
+            QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &drop);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(box, &commit);
+        }
+        QCOMPARE(box->text(), expected);
     }
 
     void templateWindowAndBox()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
+class QPushButton;
 class QWidget;
 
 // Secondary windows are created on first use with their owner, shown modeless,
@@ -12,11 +14,16 @@ using TWindowFactory = std::function<QWidget *(QWidget *owner)>;
 
 void RegisterWindowFactory(const QString &className, TWindowFactory factory);
 
+// The class names that have a factory, sorted.
+QStringList RegisteredWindowClasses();
+
 // The kept window of that class, created (not shown) when missing; nullptr when
 // the class has no factory.
 QWidget *WindowNamed(const QString &className, QWidget *owner);
 
-// Creates the window when missing, shows it and brings it to the front.
+// Creates the window when missing, shows it and brings it to the front. The
+// first showing places it over its owner (PlaceWindow); later ones keep where
+// the user left it.
 QWidget *ShowWindowNamed(const QString &className, QWidget *owner);
 
 // Whether a window of that class exists now.
@@ -24,3 +31,19 @@ QWidget *ExistingWindow(const QString &className);
 
 // Registers every window the program has.
 void RegisterProgramWindows();
+
+// Places a window that is about to be shown: centred over the anchor's window
+// (over the screen when there is no anchor or it is hidden), made smaller where
+// it is larger than the screen's free area, and moved inside that area.
+void PlaceWindow(QWidget *window, const QWidget *anchor);
+
+// Keys shared by every window. Enter on a focused push or tool button presses it,
+// as Space does, in windows and dialogs alike; this rule is installed on the
+// application object when it is constructed. Beside it, a window (or a part of
+// one) may have a default button that Enter presses:
+
+// Enter pressed in scope, in a box that has no use for the key (a line edit, a
+// closed combo box, a check box, a list), presses button. Enter on another
+// button presses that one; in a multi-line box it makes a line; in an open
+// combo list it picks the item.
+void SetEnterButton(QWidget *scope, QPushButton *button);

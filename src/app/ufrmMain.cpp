@@ -67,9 +67,12 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     BuildLanguageMenu();
     buildTabs();
     buildStatusBar();
+    ApplyLanguage(this);
+    // The normal size and place, centred on the screen and no larger than it;
+    // then the remembered state.
+    PlaceWindow(this, nullptr);
     if (IniReadInteger(kMain, QStringLiteral("WindowState"), 0) != 0)
         setWindowState(windowState() | Qt::WindowMaximized);
-    ApplyLanguage(this);
 }
 
 void TfrmMain::buildMenu()

@@ -1,10 +1,10 @@
 #include "basedata/ufrmBaseForm.h"
 
 #include "app/StatusLabel.h"
+#include "app/WindowRegistry.h"
 #include "basedata/NameListStore.h"
 #include "maintenance/ApplyLanguage.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -53,20 +53,12 @@ void OnListRowClicked(QTableView *grid, QObject *context, const std::function<vo
                      });
 }
 
-bool HandleWindowKey(QWidget *window, QKeyEvent *event, QPushButton *defaultButton)
+bool HandleWindowKey(QWidget *window, QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        window->close();
-        return true;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
-        QPushButton *button = focused && window->isAncestorOf(focused) ? focused : defaultButton;
-        if (button && button->isEnabled())
-            button->click();
-        return true;
-    }
-    return false;
+    if (event->key() != Qt::Key_Escape)
+        return false;
+    window->close();
+    return true;
 }
 
 QPushButton *NamedButton(QWidget *parent, const QString &name, const QString &text)
@@ -104,7 +96,7 @@ TfrmBaseForm::TfrmBaseForm(QWidget *parent) : QWidget(parent, Qt::Window)
     btnDelete = NamedButton(grpCtrl, QStringLiteral("btnDelete"), QStringLiteral("删除"));
     btnUpdate = NamedButton(grpCtrl, QStringLiteral("btnUpdate"), QStringLiteral("修改"));
     btnAdd = NamedButton(grpCtrl, QStringLiteral("btnAdd"), QStringLiteral("增加"));
-    btnAdd->setDefault(true);
+    SetEnterButton(this, btnAdd);
     setChangeButtonsEnabled(false);
 
     gbList = new QGroupBox(QStringLiteral("记录总数: 0"), this);
@@ -186,7 +178,7 @@ void TfrmBaseForm::showEvent(QShowEvent *event)
 
 void TfrmBaseForm::keyPressEvent(QKeyEvent *event)
 {
-    if (!HandleWindowKey(this, event, btnAdd))
+    if (!HandleWindowKey(this, event))
         QWidget::keyPressEvent(event);
 }
 

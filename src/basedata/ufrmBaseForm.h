@@ -96,9 +96,9 @@ void InitListGrid(QTableView *grid, TBaseDataModel *model, const QList<int> &wid
 // Calls handler with the row a user clicks, or moves to with the keys.
 void OnListRowClicked(QTableView *grid, QObject *context, const std::function<void(int)> &handler);
 
-// Escape closes the window; Enter presses the focused button, else the default
-// one. True when the key was used.
-bool HandleWindowKey(QWidget *window, QKeyEvent *event, QPushButton *defaultButton);
+// Escape closes the window. True when the key was used. (Enter presses the
+// focused button, else the default one: SetEnterButton.)
+bool HandleWindowKey(QWidget *window, QKeyEvent *event);
 
 // A button with its name and text.
 QPushButton *NamedButton(QWidget *parent, const QString &name, const QString &text);

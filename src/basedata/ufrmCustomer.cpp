@@ -1,6 +1,7 @@
 #include "basedata/ufrmCustomer.h"
 
 #include "app/StatusLabel.h"
+#include "app/WindowRegistry.h"
 #include "basedata/CustomerStore.h"
 #include "basedata/ufrmBaseForm.h"
 #include "maintenance/ApplyLanguage.h"
@@ -48,7 +49,7 @@ TfrmCustomer::TfrmCustomer(QWidget *parent) : QWidget(parent, Qt::Window)
     btnDelete = NamedButton(grpCtrl, QStringLiteral("btnDelete"), QStringLiteral("删除"));
     btnUpdate = NamedButton(grpCtrl, QStringLiteral("btnUpdate"), QStringLiteral("修改"));
     btnAdd = NamedButton(grpCtrl, QStringLiteral("btnAdd"), QStringLiteral("增加"));
-    btnAdd->setDefault(true);
+    SetEnterButton(this, btnAdd);
     setChangeButtonsEnabled(false);
 
     gbList = new QGroupBox(QStringLiteral("客户总数: 0"), this);
@@ -94,7 +95,7 @@ void TfrmCustomer::showEvent(QShowEvent *event)
 
 void TfrmCustomer::keyPressEvent(QKeyEvent *event)
 {
-    if (!HandleWindowKey(this, event, btnAdd))
+    if (!HandleWindowKey(this, event))
         QWidget::keyPressEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #include "delivery/DeliveryListTab.h"
 
+#include "app/WindowRegistry.h"
 #include "config/IniHelper.h"
 #include "delivery/DeliveryListModel.h"
 #include "printing/PrintJob.h"
@@ -55,7 +56,7 @@ TDeliveryListTab::TDeliveryListTab(QWidget *parent) : QWidget(parent)
     btnPreview->setObjectName(QStringLiteral("btnPreview"));
     btnPrint = new QPushButton(QStringLiteral("打印"), this);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
-    btnPrint->setDefault(true);
+    SetEnterButton(this, btnPrint);
     connect(imgRefreshTemplate, &QToolButton::clicked, this, &TDeliveryListTab::ListTemplatesIntoBox);
     connect(btnPreview, &QPushButton::clicked, this, [this] { PrintDelivery(true); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { PrintDelivery(false); });
@@ -71,6 +72,10 @@ TDeliveryListTab::TDeliveryListTab(QWidget *parent) : QWidget(parent)
     sgList->verticalHeader()->setVisible(false);
     sgList->verticalHeader()->setDefaultSectionSize(30);
     sgList->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The first widths, set once: a refill keeps the widths the user gave the columns.
+    const QList<int> &widths = TDeliveryListModel::columnWidths();
+    for (int i = 0; i < widths.size(); ++i)
+        sgList->setColumnWidth(i, widths[i]);
 
     pmList = new QMenu(this);
     pmList->setObjectName(QStringLiteral("pmList"));
@@ -172,6 +177,7 @@ TfrmPreview *TDeliveryListTab::printNote(const QString &deliveryNO, bool preview
         return nullptr;
     }
     auto *window = new TfrmPreview(print, this->window());
+    PlaceWindow(window, this->window());
     window->show();
     return window;
 }
@@ -180,9 +186,6 @@ void TDeliveryListTab::BindDeliveryList()
 {
     if (!model->refresh(static_cast<TDeliveryFilter>(cbbListFilter->currentIndex())))
         return; // the list and its caption keep what they showed
-    const QList<int> &widths = TDeliveryListModel::columnWidths();
-    for (int i = 0; i < widths.size(); ++i)
-        sgList->setColumnWidth(i, widths[i]);
     if (model->rowCount() > 0)
         sgList->selectRow(0);
     Q_EMIT captionChanged(QStringLiteral("【送货单记录：%1】").arg(model->totalCount()));

@@ -1,5 +1,6 @@
 #include "printing/ufrmPrintSetting.h"
 
+#include "app/WindowRegistry.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
 #include "maintenance/ApplyLanguage.h"
@@ -21,6 +22,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -110,7 +112,7 @@ QWidget *TfrmPrintSetting::buildBaseTab()
     mmBottomRemark->setPlainText(QStringLiteral(" "));
     mmBottomRemark->setLineWrapMode(QPlainTextEdit::NoWrap);
     btnSaveBase = named<QPushButton>(page, QStringLiteral("btnSaveBase"), QStringLiteral("保存"));
-    btnSaveBase->setDefault(true);
+    SetEnterButton(page, btnSaveBase);
 
     auto label = [page](const QString &name, const QString &text, QWidget *buddy) {
         auto *l = named<QLabel>(page, name, text);
@@ -159,6 +161,12 @@ QWidget *TfrmPrintSetting::buildLianTab()
     rbtnLandscape = named<QRadioButton>(page, QStringLiteral("rbtnLandscape"), QStringLiteral("横向"));
     edtPrintCopies = named<QLineEdit>(page, QStringLiteral("edtPrintCopies"), QStringLiteral("1"));
     edtPrintCopies->installEventFilter(this);
+    // Digits only, however the text comes in: pasted, dropped or typed through an
+    // input method (which is switched off here).
+    edtPrintCopies->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtPrintCopies));
+    edtPrintCopies->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edtPrintCopies->setInputMethodHints(Qt::ImhDigitsOnly);
     chkLian1 = named<QCheckBox>(page, QStringLiteral("chkLian1"), QStringLiteral("第一联标签"));
     chkLian1->setChecked(true);
     chkLian1->setAttribute(Qt::WA_TransparentForMouseEvents); // the first part is always printed
@@ -178,7 +186,7 @@ QWidget *TfrmPrintSetting::buildLianTab()
         box->setSingleStep(0.5);
     }
     btnSaveLian = named<QPushButton>(page, QStringLiteral("btnSaveLian"), QStringLiteral("保存"));
-    btnSaveLian->setDefault(true);
+    SetEnterButton(page, btnSaveLian);
     btnCalibrate = named<QPushButton>(page, QStringLiteral("btnCalibrate"), QStringLiteral("打印校准页"));
 
     auto *orientation = new QHBoxLayout;
@@ -338,11 +346,14 @@ bool TfrmPrintSetting::eventFilter(QObject *watched, QEvent *event)
             imgSelectQRCodeClick();
     }
     if (watched == edtPrintCopies && event->type() == QEvent::KeyPress) {
-        // Only the digits are taken when typed; backspace too is dropped, Delete still edits.
+        // Only the digits are taken when typed; backspace too is dropped, Delete still
+        // edits, and the Ctrl keys (paste, select all …) work as anywhere.
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
         if (key->key() == Qt::Key_Backspace)
             return true;
+        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+            return QWidget::eventFilter(watched, event);
         if (!text.isEmpty() && text[0].isPrint() && !(text[0] >= '0' && text[0] <= '9'))
             return true;
     }
