@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
@@ -669,6 +670,7 @@ private Q_SLOTS:
         main.editor()->btnOnlyAdd->click();
         QCOMPARE(status.count(), 1);
         QVERIFY(status.first().first().toString().startsWith("已保存 送货单 "));
+        QVERIFY(main.window.statusBar()->currentMessage().startsWith("已保存 送货单 "));
     }
 
     void statusMessageCountdown()

@@ -217,6 +217,11 @@ void TfrmMain::buildTabs()
             [this](const QString &deliveryNO) { list->printNote(deliveryNO, true); });
     connect(editor, &TDeliveryEditorTab::numberWindowRequested, this,
             [this] { showWindow(QStringLiteral("TfrmDeliveryNO")); });
+    // A saved note is confirmed for a few seconds in place of the user and folder.
+    connect(editor, &TDeliveryEditorTab::statusMessage, this, [this](const QString &text) {
+        if (stat1)
+            stat1->showMessage(text, 5000);
+    });
 }
 
 void TfrmMain::openNoteForChange(const QString &deliveryNO)
