@@ -173,6 +173,7 @@ private Q_SLOTS:
         QTest::newRow("trailing point") << "5." << true << "5.00";
         QTest::newRow("rounded to hundredths") << "1.005" << true << "1.01";
         QTest::newRow("leading zeros") << "0012" << true << "12.00";
+        QTest::newRow("blanks around") << " 7 " << true << "7.00";
         QTest::newRow("minus alone") << "-" << false << "";
         QTest::newRow("point alone") << "." << false << "";
         QTest::newRow("minus and point") << "-." << false << "";
@@ -189,6 +190,7 @@ private Q_SLOTS:
         QVERIFY(InsertProduct({0, "c", "原价", "个", "1", ""}));
         const qint64 id = idOf("tb_Product", "Name", "原价");
 
+        QCOMPARE(IsProductPrice(typed), stored); // the window asks first
         QCOMPARE(InsertProduct({0, "c", "螺丝", "个", typed, ""}), stored);
         QCOMPARE(UpdateProduct({id, "c", "原价", "个", typed, ""}), stored);
         TProductListModel model;

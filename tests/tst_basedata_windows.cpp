@@ -377,15 +377,6 @@ private Q_SLOTS:
         w.btnAdd->click();
         QCOMPARE(message(w.lblMsg), QString("提示: 产品名称已存在！"));
 
-        // A price that is no number is refused by the store and reported.
-        w.edtName->setText("Nut");
-        w.edtPrice->setText("-");
-        w.btnAdd->click();
-        QCOMPARE(message(w.lblMsg), QString("提示: 增加失败！"));
-        QCOMPARE(env.prompts.shown.size(), 1);
-        QVERIFY(env.prompts.shown[0].text.startsWith("函数名：ExecSql\r"));
-        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_Product").toInt(), 1);
-
         // After an update or a delete both buttons wait for the next click.
         clickRow(w.sgList, 0);
         QCOMPARE(w.edtPrice->text(), QString("2.50"));
@@ -395,14 +386,60 @@ private Q_SLOTS:
         QVERIFY(!w.btnUpdate->isEnabled() && !w.btnDelete->isEnabled());
         clickRow(w.sgList, 0);
         QCOMPARE(w.edtName->text(), QString("Nut"));
-        w.edtPrice->setText(".");
-        w.btnUpdate->click();
-        QCOMPARE(message(w.lblMsg), QString("提示: 修改失败！"));
-        QVERIFY(w.btnUpdate->isEnabled());
         w.btnDelete->click();
         QCOMPARE(message(w.lblMsg), QString("提示: 删除成功！"));
         QVERIFY(!w.btnUpdate->isEnabled() && !w.btnDelete->isEnabled());
         QCOMPARE(w.gbList->title(), QString("产品总数: 0"));
+    }
+
+    // The key filter lets "-", "." and "-." through on their way to a number; as
+    // a whole they are no price, and the window says so before anything is written.
+    void priceThatIsNoNumber_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // the price afterwards, empty: nothing written
+        for (const bool update : {false, true}) {
+            const char *action = update ? "update" : "add";
+            QTest::addRow("%s, minus alone", action) << update << QString("-") << QString();
+            QTest::addRow("%s, point alone", action) << update << QString(".") << QString();
+            QTest::addRow("%s, minus and point", action) << update << QString("-.") << QString();
+            QTest::addRow("%s, minus, point, digit", action) << update << QString("-.5") << QString("-0.50");
+            QTest::addRow("%s, trailing point", action) << update << QString("5.") << QString("5.00");
+        }
+    }
+    void priceThatIsNoNumber()
+    {
+        QFETCH(bool, update);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        TTestEnv env;
+        QVERIFY(InsertProduct({0, "", "Bolt", "", "2", ""}));
+        TfrmProduct w;
+        showActive(&w);
+        if (update)
+            clickRow(w.sgList, 0);
+        else
+            w.edtName->setText("Nut");
+        w.edtPrice->clear();
+        QTest::keyClicks(w.edtPrice, typed);
+        QCOMPARE(w.edtPrice->text(), typed); // the filter let every key through
+        (update ? w.btnUpdate : w.btnAdd)->click();
+
+        QVERIFY(env.prompts.shown.isEmpty()); // no database error report
+        const QString row = update ? "Bolt" : "Nut";
+        const QStringList prices =
+            GetFirstColumn("SELECT printf('%.2f', Price) FROM tb_Product WHERE Name = ?", {row});
+        if (stored.isEmpty()) {
+            QCOMPARE(message(w.lblMsg), QString("提示: 单价不是有效的数字"));
+            QCOMPARE(QApplication::focusWidget(), w.edtPrice);
+            QCOMPARE(w.edtPrice->text(), typed); // kept for mending
+            QCOMPARE(prices, update ? QStringList("2.00") : QStringList());
+            QCOMPARE(w.btnUpdate->isEnabled(), update);
+        } else {
+            QCOMPARE(message(w.lblMsg), QString(update ? "提示: 修改成功！" : "提示: 增加成功！"));
+            QCOMPARE(prices, QStringList(stored));
+        }
     }
 
     void productUnitAndRemarkLists()

@@ -23,6 +23,11 @@ std::optional<double> storedPrice(const QString &text)
 
 } // namespace
 
+bool IsProductPrice(const QString &text)
+{
+    return CentsFromText(TrimBlanks(text)).has_value();
+}
+
 bool ProductExists(const QString &name)
 {
     return Exists(QStringLiteral("tb_Product"), QStringLiteral("Name"), name, true);

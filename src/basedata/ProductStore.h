@@ -16,6 +16,10 @@ struct TProduct
     QString Remark;
 };
 
+// Whether a typed price is a number the store can keep ("-", "." and "-." are
+// not); blanks around it do not count.
+bool IsProductPrice(const QString &text);
+
 // Whether a product of that name is stored (letter case of A–Z ignored).
 bool ProductExists(const QString &name);
 

@@ -170,6 +170,12 @@ bool TfrmProduct::CheckInput()
         edtPrice->setFocus();
         return false;
     }
+    // The key filter lets "-", "." and "-." through on their way to a number.
+    if (!IsProductPrice(FPrice)) {
+        lblMsg->showMessage(QStringLiteral("单价不是有效的数字"));
+        edtPrice->setFocus();
+        return false;
+    }
     return true;
 }
 
