@@ -30,11 +30,69 @@ const char *kTemplate = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?
 </TfrxReport>
 )";
 
-void writeTemplate(const QString &name)
+// The logo box at 10, 10 mm (20 × 10 mm) and the QR-code box at 60, 10 mm
+// (15 × 15 mm) on a page without margins.
+const char *kPictureTemplate = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TfrxReport Version="6.0.7">
+  <TfrxDataPage Name="Data" Height="1000" Width="1000"/>
+  <TfrxReportPage Name="Page1" PaperWidth="100" PaperHeight="50" PaperSize="256" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    <TfrxPageHeader Name="PageHeader1" Height="113.386" Top="0" Width="377.953">
+      <TfrxPictureView Name="PicLogo" Left="37.795" Top="37.795" Width="75.591" Height="37.795" Stretched="True"/>
+      <TfrxPictureView Name="picQRCode" Left="226.772" Top="37.795" Width="56.693" Height="56.693" Stretched="True"/>
+      <TfrxMemoView Name="mmLian" Left="300" Top="0" Width="70" Height="22" Text="联"/>
+    </TfrxPageHeader>
+    <TfrxMasterData Name="MasterData1" Height="22" Top="150" Width="377.953" DataSetName="d" RowCount="0">
+      <TfrxMemoView Name="mmLine" Left="0" Top="0" Width="300" Height="22" Text="[d.&#34;dProduct&#34;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+
+void writeTemplate(const QString &name, const char *content = kTemplate)
 {
     QFile f(TemplateFile(name));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(kTemplate);
+    f.write(content);
+}
+
+void emptyTemplateFolder()
+{
+    const QString dir = AppPaths::templateDir();
+    for (const QString &f : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        QVERIFY(QFile::remove(dir + "/" + f));
+}
+
+void writePicture(const QString &path, const QColor &colour, const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY(image.save(path));
+}
+
+// A page of the PDF at 127 dpi: five pixels to the millimetre.
+QImage pageImage(const QString &pdf, int page)
+{
+    const QString base = pdf + QString::number(page);
+    QProcess p;
+    p.start("pdftoppm", {"-r", "127", "-f", QString::number(page), "-l", QString::number(page), "-singlefile",
+                         "-png", pdf, base});
+    p.waitForFinished(60000);
+    return QImage(base + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
+// "red", "blue", "white" or "other" for the pixel at x, y mm.
+QString colourAtMm(const QImage &image, double x, double y)
+{
+    const QRgb p = image.pixel(int(x * 5), int(y * 5));
+    const auto high = [](int v) { return v > 200; };
+    const auto low = [](int v) { return v < 60; };
+    if (high(qRed(p)) && low(qGreen(p)) && low(qBlue(p)))
+        return "red";
+    if (low(qRed(p)) && low(qGreen(p)) && high(qBlue(p)))
+        return "blue";
+    if (high(qRed(p)) && high(qGreen(p)) && high(qBlue(p)))
+        return "white";
+    return "other";
 }
 
 void addNote(const QString &no, const QList<TDeliveryLine> &lines)
@@ -153,6 +211,92 @@ private Q_SLOTS:
         QVERIFY2(text.contains("存根联") && text.contains("客户联"), qPrintable(text));
     }
 
+    // The logo and the QR code named in the print settings are painted into their
+    // boxes on every part; a path whose file is gone leaves the box empty.
+    void picturesOfThePrintSettings_data()
+    {
+        QTest::addColumn<QString>("logo"); // "red", "blue", "" (no path) or "gone"
+        QTest::addColumn<QString>("qrCode");
+        QTest::newRow("logo and QR code") << "red"
+                                          << "blue";
+        QTest::newRow("logo only") << "red"
+                                   << "";
+        QTest::newRow("QR code only") << ""
+                                      << "blue";
+        QTest::newRow("logo file deleted") << "gone"
+                                           << "blue";
+    }
+    void picturesOfThePrintSettings()
+    {
+        QFETCH(QString, logo);
+        QFETCH(QString, qrCode);
+        TTestEnv env;
+        writeTemplate("图片", kPictureTemplate);
+        addNote("P1", {{"螺丝", "个", 100, 100, 100, ""}});
+        IniWriteString("Main", "isLian2", "1");
+        // Each picture has its box's shape, so that it fills the box.
+        auto pathOf = [&](const QString &kind, const QString &name, const QSize &size) {
+            if (kind.isEmpty())
+                return QString();
+            const QString path = env.home() + "/" + name + ".png";
+            if (kind != "gone")
+                writePicture(path, QColor(kind), size);
+            return path;
+        };
+        QVERIFY(UpdateSql("UPDATE tb_PrintSetting SET Logo = ?, QRCode = ? WHERE id = 1",
+                          {pathOf(logo, "logo", QSize(80, 40)), pathOf(qrCode, "qr", QSize(40, 40))}));
+
+        const QString pdf = env.home() + "/p1.pdf";
+        QString message;
+        QVERIFY2(PrintDeliveryToPdf("P1", "图片", pdf, &message), qPrintable(message));
+        QVERIFY(env.prompts.shown.isEmpty());
+        auto expected = [](const QString &kind) { return kind == "gone" || kind.isEmpty() ? "white" : kind; };
+        for (int page = 1; page <= 2; ++page) {
+            const QImage image = pageImage(pdf, page);
+            QVERIFY(!image.isNull());
+            QCOMPARE(colourAtMm(image, 20, 15), expected(logo));       // the logo box's centre
+            QCOMPARE(colourAtMm(image, 67.5, 17.5), expected(qrCode)); // the QR-code box's centre
+            QCOMPARE(colourAtMm(image, 45, 15), QString("white"));     // between the boxes
+        }
+    }
+
+    // Without a template name the message tells why: no template in the folder,
+    // or the stored position beyond the list (the box then shows no choice).
+    void noTemplateNamed_data()
+    {
+        QTest::addColumn<int>("templates");
+        QTest::addColumn<int>("storedIndex");
+        QTest::addColumn<QString>("expected"); // %1: the template folder
+        QTest::newRow("empty folder") << 0 << 0 << "没有可用的打印模板：模板目录 %1 中没有 .fr3 文件。";
+        QTest::newRow("position beyond the list") << 2 << 2
+                                                  << "没有选中打印模板：保存的模板位置（DeliveryTemplateIndex"
+                                                     "=2）超出了模板列表，模板目录 %1 中只有 2 "
+                                                     "个模板。请在“打印模板”中重新选择模板。";
+        QTest::newRow("negative position") << 1 << -1
+                                           << "没有选中打印模板：保存的模板位置（DeliveryTemplateIndex=-"
+                                              "1）超出了模板列表，模板目录 %1 中只有 1 "
+                                              "个模板。请在“打印模板”中重新选择模板。";
+        QTest::newRow("list read before templates were added")
+            << 2 << 1 << "没有选中打印模板：模板列表已过时，请刷新模板列表后在“打印模板”中选择模板。";
+    }
+    void noTemplateNamed()
+    {
+        QFETCH(int, templates);
+        QFETCH(int, storedIndex);
+        QFETCH(QString, expected);
+        TTestEnv env;
+        emptyTemplateFolder();
+        for (int i = 0; i < templates; ++i)
+            writeTemplate(QString("模板%1").arg(i));
+        IniWriteInteger("Main", "DeliveryTemplateIndex", storedIndex);
+        addNote("A1", {});
+        TDeliveryPrint print;
+        QString message;
+        QVERIFY(!PrepareDeliveryPrint("A1", QString(), print, &message));
+        QCOMPARE(message, expected.arg(AppPaths::templateDir()));
+        QVERIFY(print.parts.isEmpty());
+    }
+
     void refusals()
     {
         TTestEnv env;
@@ -170,8 +314,7 @@ private Q_SLOTS:
     {
         TTestEnv env(false);
         const QString dir = AppPaths::templateDir();
-        for (const QString &f : QDir(dir).entryList(QDir::Files))
-            QFile::remove(dir + "/" + f);
+        emptyTemplateFolder();
         for (const char *name : {"b.fr3", "a.fr3", "UP.FR3", ".hidden.fr3", "x.fr3y.fr3", "notes.txt"}) {
             QFile f(dir + "/" + QString::fromUtf8(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -182,8 +325,8 @@ private Q_SLOTS:
 
         IniWriteInteger("Main", "DeliveryTemplateIndex", 2);
         QCOMPARE(ChosenTemplateName(), QString("b"));
-        IniWriteInteger("Main", "DeliveryTemplateIndex", 9);
-        QCOMPARE(ChosenTemplateName(), QString(".hidden"));
+        IniWriteInteger("Main", "DeliveryTemplateIndex", 9); // beyond the list: none chosen
+        QCOMPARE(ChosenTemplateName(), QString());
     }
 
     void commandLine()
@@ -204,6 +347,15 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode(), 1);
         QVERIFY(QString::fromUtf8(run.readAllStandardError()).contains("送货单 B2 已不存在"));
         QVERIFY(!QFile::exists(pdf + "2"));
+
+        // Without --template the program's choice is taken; a stored position
+        // beyond the list is reported, not replaced by another template.
+        QVERIFY(IniWriteInteger("Main", "DeliveryTemplateIndex", int(ListTemplates().size())));
+        run.start(TAVRIN_PRINT_EXE, {"--note", "A1", "--out", pdf + "3"});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(run.readAllStandardError()).contains("超出了模板列表"));
+        QVERIFY(!QFile::exists(pdf + "3"));
     }
 };
 

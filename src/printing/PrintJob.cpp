@@ -1,20 +1,45 @@
 #include "printing/PrintJob.h"
 
+#include "config/AppPaths.h"
 #include "config/IniHelper.h"
 #include "delivery/DeliveryStore.h"
 #include "printing/Fr3Reader.h"
 #include "printing/TemplateList.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
 namespace {
+
+const QString kMain = QStringLiteral("Main");
+const QString kTemplateKey = QStringLiteral("DeliveryTemplateIndex");
 
 QImage pictureFile(const QString &path)
 {
     if (path.trimmed().isEmpty() || !QFileInfo::exists(path))
         return QImage();
     return QImage(path);
+}
+
+// Why no template name came with the print: the folder holds no template, the
+// stored position lies beyond the list, or the list was read before templates
+// were added.
+QString noTemplateMessage()
+{
+    const QString folder = QDir::toNativeSeparators(AppPaths::templateDir());
+    const qsizetype count = ListTemplates().size();
+    if (count == 0)
+        return QStringLiteral("没有可用的打印模板：模板目录 ") + folder +
+               QStringLiteral(" 中没有 .fr3 文件。");
+    const int index = IniReadInteger(kMain, kTemplateKey, 0);
+    if (index < 0 || index >= count)
+        return QStringLiteral("没有选中打印模板：保存的模板位置（DeliveryTemplateIndex=%1）超出了模板列表，"
+                              "模板目录 %2 中只有 %3 个模板。请在“打印模板”中重新选择模板。")
+            .arg(index)
+            .arg(folder)
+            .arg(count);
+    return QStringLiteral("没有选中打印模板：模板列表已过时，请刷新模板列表后在“打印模板”中选择模板。");
 }
 
 } // namespace
@@ -32,10 +57,7 @@ void ApplyOrientation(TReport &report, bool portrait)
 QString ChosenTemplateName()
 {
     const QStringList names = ListTemplates();
-    const int index = IniReadInteger(QStringLiteral("Main"), QStringLiteral("DeliveryTemplateIndex"), 0);
-    if (index >= 0 && index < names.size())
-        return names[index];
-    return names.value(0);
+    return names.value(IniReadInteger(kMain, kTemplateKey, 0));
 }
 
 bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName, TDeliveryPrint &print,
@@ -49,8 +71,7 @@ bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName
     if (!DeliveryNOExists(deliveryNO))
         return fail(QStringLiteral("送货单 ") + deliveryNO + QStringLiteral(" 已不存在，请刷新列表。"));
     if (templateName.isEmpty())
-        return fail(QStringLiteral("没有可用的打印模板：模板目录 ") + TemplateFile(QString()).chopped(5) +
-                    QStringLiteral(" 中没有 .fr3 文件。"));
+        return fail(noTemplateMessage());
     const QString file = TemplateFile(templateName);
     if (!QFileInfo::exists(file))
         return fail(QStringLiteral("找不到打印模板文件：") + file);

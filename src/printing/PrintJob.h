@@ -20,16 +20,17 @@ struct TDeliveryPrint
 };
 
 // Prepares the note for printing with the named template. False with a message in
-// the program's words when the template file is missing or unreadable, the note is
-// not stored, or a query failed.
+// the program's words when no template is named (the message tells whether the
+// folder holds none or the stored position lies beyond the list), the template
+// file is missing or unreadable, the note is not stored, or a query failed.
 bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName, TDeliveryPrint &print,
                           QString *message);
 
 // Sets every report page to portrait or landscape.
 void ApplyOrientation(TReport &report, bool portrait);
 
-// The template chosen in the settings (its position in the template list), or the
-// first one; empty when there is none.
+// The template chosen in the settings (its position in the template list); empty
+// when that position lies beyond the list, as the template box then has no choice.
 QString ChosenTemplateName();
 
 // Writes the note through the template to a PDF file, every part of the settings.
