@@ -1,10 +1,12 @@
 #include "TestEnv.h"
 
+#include "config/AppPaths.h"
 #include "config/IniHelper.h"
 #include "store/ADOHelper.h"
 #include "users/Login.h"
 #include "users/PasswordHash.h"
 
+#include <QFile>
 #include <QtTest>
 
 class TestLogin : public QObject
@@ -14,8 +16,9 @@ class TestLogin : public QObject
     static void addUser(const QString &name, const QString &real, const QString &pwd, const QString &power,
                         const QString &status)
     {
-        QVERIFY(InsertSql("INSERT INTO tb_User (UserName, RealName, PWD, Power, Status) VALUES (?, ?, ?, ?, ?)",
-                          {name, real, pwd, power, status}));
+        QVERIFY(
+            InsertSql("INSERT INTO tb_User (UserName, RealName, PWD, Power, Status) VALUES (?, ?, ?, ?, ?)",
+                      {name, real, pwd, power, status}));
     }
 
 private Q_SLOTS:
@@ -25,17 +28,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("who"); // RealName of the account admitted, empty for none
 
-        QTest::newRow("admin, empty password") << "admin" << "" << "admin";
-        QTest::newRow("admin in capitals") << "ADMIN" << "" << "admin";
-        QTest::newRow("admin, wrong password") << "admin" << "x" << "";
-        QTest::newRow("blanks around the password") << "li" << "  pa'ss\t" << "李四";
-        QTest::newRow("password letter case counts") << "li" << "PA'SS" << "";
-        QTest::newRow("blanks around the name count") << " li" << "pa'ss" << "";
-        QTest::newRow("quote in the name") << "o'neil" << "1" << "奥尼尔";
-        QTest::newRow("disabled account") << "old" << "1" << "";
-        QTest::newRow("unknown") << "nobody" << "" << "";
-        QTest::newRow("legacy plain password") << "wang" << "Secret" << "王五";
-        QTest::newRow("legacy plain, other case") << "wang" << "secret" << "";
+        QTest::newRow("admin, empty password") << "admin"
+                                               << ""
+                                               << "admin";
+        QTest::newRow("admin in capitals") << "ADMIN"
+                                           << ""
+                                           << "admin";
+        QTest::newRow("admin, wrong password") << "admin"
+                                               << "x"
+                                               << "";
+        QTest::newRow("blanks around the password") << "li"
+                                                    << "  pa'ss\t"
+                                                    << "李四";
+        QTest::newRow("password letter case counts") << "li"
+                                                     << "PA'SS"
+                                                     << "";
+        QTest::newRow("blanks around the name count") << " li"
+                                                      << "pa'ss"
+                                                      << "";
+        QTest::newRow("quote in the name") << "o'neil"
+                                           << "1"
+                                           << "奥尼尔";
+        QTest::newRow("disabled account") << "old"
+                                          << "1"
+                                          << "";
+        QTest::newRow("unknown") << "nobody"
+                                 << ""
+                                 << "";
+        QTest::newRow("legacy plain password") << "wang"
+                                               << "Secret"
+                                               << "王五";
+        QTest::newRow("legacy plain, other case") << "wang"
+                                                  << "secret"
+                                                  << "";
     }
     void rules()
     {
@@ -92,6 +117,28 @@ private Q_SLOTS:
         QCOMPARE(LastLoginName(), QString("admin"));
         RememberLastLogin("LI");
         QCOMPARE(LastLoginName(), QString("LI"));
+    }
+
+    // A database file that cannot be opened is tried again at every login and
+    // left as it is; once it is removed, a new one is made and admin logs in.
+    void loginOpensAMendedDatabase()
+    {
+        TTestEnv env(false);
+        const QByteArray garbage = "this is no database";
+        QFile file(AppPaths::databaseFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+        file.close();
+        QVERIFY(!ConnectForLogin());
+        QVERIFY(!ConnectForLogin());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), garbage);
+        file.close();
+
+        QVERIFY(file.remove());
+        QVERIFY(ConnectForLogin());
+        QVERIFY(CheckLogin("admin", ""));
+        QVERIFY(env.prompts.shown.isEmpty());
     }
 
     void databaseClosedAdmitsNobody()

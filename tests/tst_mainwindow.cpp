@@ -6,7 +6,9 @@
 #include "config/IniHelper.h"
 #include "maintenance/DatabaseBackup.h"
 #include "maintenance/LanguageHelper.h"
+#include "store/ADOHelper.h"
 #include "users/CurrentUser.h"
+#include "users/PasswordHash.h"
 #include "users/ufrmLogin.h"
 
 #include <QAction>
@@ -66,14 +68,17 @@ private Q_SLOTS:
         const QString expected =
             "mniSystem:系统功能{mniUserMgr:用户管理[1], mniBackupDatabase:备份数据[2], "
             "mniRestoreDatabase:还原数据[3], mniLanguage:切换语言, mniTranslate:自定义文字[4], "
-            "mniSkin:启用美化功能, mniOpenBackupFolder:打开备份目录[5], mniCreateShortcut:创建桌面快捷方式[6], "
-            "mniSqlServer:远程连接(hidden)}, "
-            "mniBaseData:基础资料{mniCustomer:客户信息[1], mniProduct:产品信息[2], mniProductUnit:产品单位[3], "
-            "mniDeliveryNO:送货单号[4], mniRemark:备注信息[5], mniDirector:主管[6], mniStorage:仓库[7], "
-            "mniAccounting:记账[8], -, mniImportCustomer:批量导入客户信息[9], mniImportProduct:批量导入产品信息[10]}, "
-            "mniPrintSetting:打印设置, mniTemplate:设计打印模板, mniStatDelivery:单据统计[1], mniStatSale:销量统计[2], "
-            "mniHelper:帮助{mniHelp:使用说明[1], -, mniHomePage:访问 Tavrin 主页[2], mniContactQQ:联系 QQ客服[3], "
-            "mniContactWangWang:联系 旺旺客服[4]}, mniCompute:计算器";
+            "mniSkin:启用美化功能, mniOpenBackupFolder:打开备份目录[5], "
+            "mniCreateShortcut:创建桌面快捷方式[6], mniSqlServer:远程连接(hidden)}, "
+            "mniBaseData:基础资料{mniCustomer:客户信息[1], mniProduct:产品信息[2], "
+            "mniProductUnit:产品单位[3], mniDeliveryNO:送货单号[4], mniRemark:备注信息[5], "
+            "mniDirector:主管[6], mniStorage:仓库[7], mniAccounting:记账[8], -, "
+            "mniImportCustomer:批量导入客户信息[9], mniImportProduct:批量导入产品信息[10]}, "
+            "mniPrintSetting:打印设置, mniTemplate:设计打印模板, "
+            "mniStatDelivery:单据统计[1], mniStatSale:销量统计[2], "
+            "mniHelper:帮助{mniHelp:使用说明[1], -, mniHomePage:访问 Tavrin 主页[2], "
+            "mniContactQQ:联系 QQ客服[3], mniContactWangWang:联系 旺旺客服[4]}, "
+            "mniCompute:计算器";
         QCOMPARE(describe(main.menuBar()->actions()), expected);
         QCOMPARE(main.windowTitle(), QString("Tavrin"));
         QCOMPARE(main.pgc1->tabText(0), QString("【送货单编辑】"));
@@ -81,16 +86,37 @@ private Q_SLOTS:
         QCOMPARE(main.pgc1->iconSize(), QSize(32, 32));
     }
 
+    // With every window of the program registered, as at a real start: items of
+    // windows that are not built yet do nothing; built ones open their window.
+    void itemsOfWindowsNotBuiltDoNothing_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("className"); // empty: nothing opens
+        QTest::newRow("note statistics") << QString("mniStatDelivery") << QString();
+        QTest::newRow("sales statistics") << QString("mniStatSale") << QString();
+        QTest::newRow("help") << QString("mniHelp") << QString();
+        QTest::newRow("the help submenu itself") << QString("mniHelper") << QString();
+        QTest::newRow("print settings (built)") << QString("mniPrintSetting") << QString("TfrmPrintSetting");
+        QTest::newRow("templates (built)") << QString("mniTemplate") << QString("TfrmTemplate");
+    }
     void itemsOfWindowsNotBuiltDoNothing()
     {
+        QFETCH(QString, item);
+        QFETCH(QString, className);
         TTestEnv env;
+        RegisterProgramWindows();
         TfrmMain main;
-        const int before = QApplication::topLevelWidgets().size();
-        for (const char *name : {"mniStatDelivery", "mniStatSale", "mniPrintSetting", "mniHelp"})
-            main.findChild<QAction *>(name)->trigger();
-        main.findChild<QAction *>("mniHelper")->trigger(); // the submenu itself
-        QCOMPARE(QApplication::topLevelWidgets().size(), before);
+        const qsizetype before = QApplication::topLevelWidgets().size();
+        main.findChild<QAction *>(item)->trigger();
         QVERIFY(env.prompts.shown.isEmpty());
+        if (className.isEmpty()) {
+            QCOMPARE(QApplication::topLevelWidgets().size(), before);
+            return;
+        }
+        QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
+        QWidget *window = ExistingWindow(className);
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->parentWidget(), &main);
     }
 
     void emptyHelpAddressGivesAHint()
@@ -259,16 +285,75 @@ private Q_SLOTS:
         QVERIFY(CurrentUser().UserName.isEmpty());
     }
 
-    void loginWithoutDatabase()
+    // A database file that cannot be opened: every try says so and offers the
+    // remote connection; once the file is mended the next Enter logs in, without
+    // a restart.
+    void loginRetriesTheDatabase_data()
     {
+        QTest::addColumn<bool>("putBackCopy"); // else the file is removed and made afresh
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("user");
+        QTest::newRow("file removed, name offered") << false << QString() << QString() << QString("admin");
+        QTest::newRow("good copy put back, name typed")
+            << true << QString("li") << QString("1") << QString("li");
+    }
+    void loginRetriesTheDatabase()
+    {
+        QFETCH(bool, putBackCopy);
+        QFETCH(QString, typedName);
+        QFETCH(QString, password);
+        QFETCH(QString, user);
         TTestEnv env(false);
+        RegisterProgramWindows();
+        const QString database = AppPaths::databaseFile();
+        const QString copy = env.home() + "/good.db";
+        if (putBackCopy) {
+            QVERIFY(OpenDatabase());
+            QVERIFY(InsertSql(
+                "INSERT INTO tb_User (UserName, RealName, PWD, Power, Status) VALUES (?, ?, ?, ?, ?)",
+                {"li", "李四", PasswordHash::hash("1"), "普通用户", "有效"}));
+            CloseDatabase();
+            QVERIFY(QFile::rename(database, copy));
+        }
+        const QByteArray garbage = "this is no database";
+        {
+            QFile f(database);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        }
+
         TfrmLogin login;
         login.show();
-        QCOMPARE(login.findChild<QComboBox *>("cbUserName")->count(), 0);
-        login.findChild<QToolButton *>("imgLogin")->click();
-        QCOMPARE(env.prompts.texts(), QStringList{"连接数据库失败"});
-        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Error);
-        QVERIFY(login.isVisible());
+        auto *name = login.findChild<QComboBox *>("cbUserName");
+        auto *pwd = login.findChild<QLineEdit *>("edtPWD");
+        QCOMPARE(name->count(), 0);
+        name->setEditText(typedName);
+        QTest::keyClicks(pwd, password);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QTest::keyClick(pwd, Qt::Key_Return);
+            QCOMPARE(env.prompts.texts(), QStringList(attempt, "连接数据库失败"));
+            QCOMPARE(env.prompts.shown.last().kind, TMsgKind::Error);
+            QVERIFY(login.isVisible());
+            QVERIFY(login.result() != QDialog::Accepted);
+        }
+        QWidget *remote = ExistingWindow("TfrmSqlServer");
+        QVERIFY(remote && remote->isVisible());
+        QCOMPARE(remote->parentWidget(), &login);
+        QFile f(database);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), garbage); // the tries leave the damaged file alone
+        f.close();
+
+        QVERIFY(QFile::remove(database));
+        if (putBackCopy)
+            QVERIFY(QFile::copy(copy, database));
+        QTest::keyClick(pwd, Qt::Key_Return);
+        QCOMPARE(env.prompts.shown.size(), 2);
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(CurrentUser().UserName, user);
+        QCOMPARE(name->count(), putBackCopy ? 2 : 1); // the names are offered now
+        QCOMPARE(IniReadString("Main", "LastLogin", ""), user);
     }
 
     void loginTakesCustomTexts()

@@ -8,12 +8,24 @@ namespace {
 const QString kActive = QStringLiteral("有效");
 }
 
-QStringList ActiveUserNames()
+bool ConnectForLogin()
 {
-    return GetFirstColumn(QStringLiteral("SELECT UserName FROM tb_User WHERE Status = ? ORDER BY ID"), {kActive});
+    if (CanConnect(3))
+        return true;
+    OpenDatabase();
+    return CanConnect(3);
 }
 
-QString LastLoginName() { return IniReadString(QStringLiteral("Main"), QStringLiteral("LastLogin"), QStringLiteral("admin")); }
+QStringList ActiveUserNames()
+{
+    return GetFirstColumn(QStringLiteral("SELECT UserName FROM tb_User WHERE Status = ? ORDER BY ID"),
+                          {kActive});
+}
+
+QString LastLoginName()
+{
+    return IniReadString(QStringLiteral("Main"), QStringLiteral("LastLogin"), QStringLiteral("admin"));
+}
 
 void RememberLastLogin(const QString &typedName)
 {

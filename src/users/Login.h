@@ -5,6 +5,11 @@
 #include <QStringList>
 #include <optional>
 
+// Whether the database answers. When it does not, the file is opened again
+// first: it may have been mended, put back from a copy or removed (then a new
+// one is made) since the program started.
+bool ConnectForLogin();
+
 // The user names offered at login: every active account, in table order.
 QStringList ActiveUserNames();
 

@@ -89,7 +89,8 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
     edtPWD->setGeometry(115, 132, 220, 28);
     sLabel3->setBuddy(edtPWD);
 
-    auto *sLabel1 = panelLabel(spnlLoginUI, QStringLiteral("sLabel1"), QStringLiteral("最高管理员: admin   默认无密码"));
+    auto *sLabel1 =
+        panelLabel(spnlLoginUI, QStringLiteral("sLabel1"), QStringLiteral("最高管理员: admin   默认无密码"));
     sLabel1->setGeometry(40, 172, 300, 22);
     sLabel1->setStyleSheet(QStringLiteral("color: #5b6b77;"));
 
@@ -133,8 +134,10 @@ void TfrmLogin::centrePanel()
 void TfrmLogin::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (CanConnect(3))
+    if (CanConnect(3)) {
         BindUserNameCombo(cbUserName);
+        m_namesListed = true;
+    }
     edtPWD->setFocus();
 }
 
@@ -147,10 +150,21 @@ void TfrmLogin::BindUserNameCombo(QComboBox *box)
 
 void TfrmLogin::actLoginExecute()
 {
-    if (!CanConnect(3)) {
+    // Each try opens the database again when it does not answer, so a mended
+    // file is taken without a restart.
+    if (!ConnectForLogin()) {
         MsgError(QStringLiteral("连接数据库失败"));
         lblSqlServerClick();
         return;
+    }
+    if (!m_namesListed) {
+        // The names could not be read when the window was shown; a name typed
+        // since then stays.
+        const QString typed = cbUserName->currentText();
+        BindUserNameCombo(cbUserName);
+        m_namesListed = true;
+        if (!typed.isEmpty())
+            cbUserName->setEditText(typed);
     }
     const QString typedName = cbUserName->currentText();
     const auto user = CheckLogin(typedName, edtPWD->text());
@@ -171,7 +185,10 @@ void TfrmLogin::imgExitClick()
     reject();
 }
 
-void TfrmLogin::lblSqlServerClick() { ShowWindowNamed(QStringLiteral("TfrmSqlServer"), this); }
+void TfrmLogin::lblSqlServerClick()
+{
+    ShowWindowNamed(QStringLiteral("TfrmSqlServer"), this);
+}
 
 bool TfrmLogin::handleKey(int key)
 {

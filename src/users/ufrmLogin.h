@@ -43,6 +43,7 @@ private:
     QToolButton *imgExit = nullptr;
     QLabel *lblSqlServer = nullptr;
     bool m_exitRequested = false;
+    bool m_namesListed = false; // the user names were read from the database
 };
 
 // Shows the login window modally; true when a user logged in.
