@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 
+#include "app/WindowRegistry.h"
+#include "app/ufrmMain.h"
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
@@ -12,11 +14,13 @@
 #include "store/ADOHelper.h"
 #include "users/CurrentUser.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -26,7 +30,7 @@ namespace {
 
 const QDateTime kMoment(QDate(2024, 3, 5), QTime(14, 7, 9));
 const QString kConfirm = QStringLiteral("还原数据会将当前软件中所有的数据恢复到备份时的状态，且不能恢复！\r\r"
-                                        "先【是】执行操作，选【否】取消操作");
+                                        "选【是】执行操作，选【否】取消操作");
 
 void addName(const QString &name)
 {
@@ -270,6 +274,40 @@ private Q_SLOTS:
         QCOMPARE(restored.count(), 1);
         QVERIFY(OpenDatabase());
         QCOMPARE(currentNames(), QStringList{"甲"});
+    }
+
+    // Restoring from the main window's menu ends the program: the event loop
+    // returns and the main window is gone. (A guard ends a loop that would run on.)
+    void restoreEndsTheProgram()
+    {
+        TTestEnv env;
+        RegisterProgramWindows();
+        SetCurrentUser({"admin", "管理者", "管理员"});
+        Clock::setFixed(kMoment);
+        IniWriteString("Main", "DatabaseBackupPath", env.home() + "/bak");
+        QString backup;
+        QVERIFY(BackupDatabase(env.home() + "/bak", &backup));
+        Clock::advance(1);
+        TfrmMain main;
+        main.show();
+        main.findChild<QAction *>("mniRestoreDatabase")->trigger();
+        auto *restore = qobject_cast<TfrmDatabaseRestore *>(ExistingWindow("TfrmDatabaseRestore"));
+        QVERIFY(restore && restore->isVisible());
+        restore->edtPath->setText(backup);
+        env.prompts.confirmAnswers.enqueue(true);
+
+        QTimer::singleShot(0, restore->btnRestore, &QPushButton::click);
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(60000);
+        const int exitCode = QApplication::exec();
+        guard.stop();
+        ClearCurrentUser();
+        QCOMPARE(env.prompts.texts().last(), QString("提示：还原数据成功，请重新运行程序！"));
+        QCOMPARE(exitCode, 0);
+        QVERIFY(!main.isVisible());
+        QVERIFY(!restore->isVisible());
     }
 
     void chosenFileThatIsNoDatabaseIsRefused()
