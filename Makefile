@@ -1,12 +1,16 @@
 # make run   — install what is missing, build, start the program
 # make test  — install what is missing, build, run every test
 # make bench — build and run the benchmarks
+# make fuzz  — build the fuzz targets with clang and run each for FUZZ_SECONDS (60)
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: run test bench deps configure build clean
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: run test bench fuzz deps configure build clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -28,6 +32,9 @@ test: build
 bench: configure
 	cmake --build $(BUILD_DIR) --target benchmarks
 	./scripts/run-benchmarks.sh $(BUILD_DIR)
+
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ./fuzz/run-fuzzers.sh $(FUZZ_BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

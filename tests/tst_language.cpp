@@ -55,13 +55,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("entry") << "统计" << "Statistics";
-        QTest::newRow("blank value keeps text") << "保存" << "保存";
-        QTest::newRow("empty value keeps text") << "删除" << "删除";
-        QTest::newRow("surrounding blanks removed") << "  无条目  " << "无条目";
-        QTest::newRow("value with =") << "公式" << "a=b";
-        QTest::newRow("value trimmed") << "新增" << "Add";
-        QTest::newRow("ascii keys ignore case") << "ok" << "Fine";
+        QTest::newRow("entry") << "统计"
+                               << "Statistics";
+        QTest::newRow("blank value keeps text") << "保存"
+                                                << "保存";
+        QTest::newRow("empty value keeps text") << "删除"
+                                                << "删除";
+        QTest::newRow("surrounding blanks removed") << "  无条目  "
+                                                    << "无条目";
+        QTest::newRow("value with =") << "公式"
+                                      << "a=b";
+        QTest::newRow("value trimmed") << "新增"
+                                       << "Add";
+        QTest::newRow("ascii keys ignore case") << "ok"
+                                                << "Fine";
     }
     void translate()
     {
@@ -71,6 +78,46 @@ private Q_SLOTS:
         writeLanguage("English",
                       "[Translations]\n统计=Statistics\n保存=   \n删除=\n公式=a=b\n新增=  Add  \nOK=Fine\n");
         QCOMPARE(TTranslator("English").translate(text), shown);
+    }
+
+    // A language file saved in GBK by a Chinese Windows editor reads as written,
+    // and a custom text written into it keeps the other lines' bytes.
+    void gbkFile()
+    {
+        TTestEnv env(false);
+        const QByteArray before = QByteArray("[Translations]\r\n\xCD\xB3\xBC\xC6=\xCD\xB3\xBC\xC6"
+                                             "\xB1\xA8\xB1\xED\r\n\xB1\xA3\xB4\xE6=\xB4\xE6\xC5\xCC\r\n");
+        writeLanguage("GBK", before);
+        QCOMPARE(TTranslator("GBK").translate("统计"), QString("统计报表"));
+        QCOMPARE(TTranslator("GBK").translate("保存"), QString("存盘"));
+
+        QVERIFY(IniWriteString("Main", "CurrentLanguage", "GBK"));
+        QVERIFY(WriteTranslation("Translations", "保存", "储存"));
+        QFile f(LanguageFile("GBK"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("[Translations]\r\n\xCD\xB3\xBC\xC6=\xCD\xB3\xBC\xC6"
+                                         "\xB1\xA8\xB1\xED\r\n\xB1\xA3\xB4\xE6=\xB4\xA2\xB4\xE6\r\n"));
+        QCOMPARE(GetTranslationValues(), (QStringList{"统计报表", "储存"}));
+    }
+
+    // A file far larger than any language file is not read, and not written over.
+    void oversizedFileIsLeftAlone()
+    {
+        TTestEnv env(false);
+        const QByteArray content = "[Translations]\n统计=Stats\n" + QByteArray(TIniFile::kMaxBytes, ';');
+        writeLanguage("Huge", content);
+        QVERIFY(IniWriteString("Main", "CurrentLanguage", "Huge"));
+        QCOMPARE(TTranslator("Huge").translate(" 统计 "), QString("统计"));
+        QVERIFY(GetTranslationKeys().isEmpty());
+        QVERIFY(!WriteTranslation("Translations", "统计", "New"));
+        QFile f(LanguageFile("Huge"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+        QString error;
+        TIniText text;
+        QCOMPARE(TIniFile(LanguageFile("Huge")).read(text, &error), TIniFile::ReadState::Failed);
+        QVERIFY2(error.contains("太大") && error.contains(QString::number(TIniFile::kMaxBytes)),
+                 qPrintable(error));
     }
 };
 

@@ -25,8 +25,7 @@ private Q_SLOTS:
         QTest::newRow("-0.001 rounds to zero") << -0.001 << "负零元零角零分";
         QTest::newRow("1.38") << 1.38 << "壹元叁角捌分";
         // Beyond 10^11 the places go on in groups of four: 万 at 10^12.
-        QTest::newRow("10^12") << 1e12
-                               << "壹万零仟零佰零拾零亿零仟零佰零拾零万零仟零佰零拾零元零角零分";
+        QTest::newRow("10^12") << 1e12 << "壹万零仟零佰零拾零亿零仟零佰零拾零万零仟零佰零拾零元零角零分";
     }
     void chinese()
     {
@@ -86,12 +85,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("amount");
-        QTest::newRow("3 x 0.125") << "3" << "0.125" << "0.38";
-        QTest::newRow("1 x price") << "1" << "12.5" << "12.50";
-        QTest::newRow("negative") << "-2" << "0.125" << "-0.25";
-        QTest::newRow("1.5 x 1.5") << "1.5" << "1.5" << "2.25";
-        QTest::newRow("0.333 x 3") << "0.333" << "3" << "1.00";
-        QTest::newRow("zero") << "0" << "5" << "0.00";
+        QTest::newRow("3 x 0.125") << "3"
+                                   << "0.125"
+                                   << "0.38";
+        QTest::newRow("1 x price") << "1"
+                                   << "12.5"
+                                   << "12.50";
+        QTest::newRow("negative") << "-2"
+                                  << "0.125"
+                                  << "-0.25";
+        QTest::newRow("1.5 x 1.5") << "1.5"
+                                   << "1.5"
+                                   << "2.25";
+        QTest::newRow("0.333 x 3") << "0.333"
+                                   << "3"
+                                   << "1.00";
+        QTest::newRow("zero") << "0"
+                              << "5"
+                              << "0.00";
+        // Zeros at the ends of a factor, and exponents, only move the point.
+        QTest::newRow("trailing zeros") << "1200"
+                                        << "0.0500"
+                                        << "60.00";
+        QTest::newRow("exponents") << "1.5e3"
+                                   << "2e-2"
+                                   << "30.00";
+        QTest::newRow("large exponent, small product") << "1e9999"
+                                                       << "1e-9999"
+                                                       << "1.00";
+        QTest::newRow("tiny product") << "1e-9999"
+                                      << "1e-9999"
+                                      << "0.00";
+        QTest::newRow("64 characters") << "0." + QString(61, '0') + "5"
+                                       << "1e62"
+                                       << "5.00";
     }
     void multiply()
     {
@@ -104,18 +131,46 @@ private Q_SLOTS:
         QVERIFY(!MultiplyToCents("x", "1").has_value());
     }
 
+    // Longer texts are no amount: refused like any other text that is not a number,
+    // rather than multiplied digit by digit; so are products too large to keep.
+    void refusedAmounts_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("65 characters") << "1." + QString(63, '0') << "1";
+        QTest::newRow("a megabyte of digits") << QString(1 << 20, '7') << QString(1 << 20, '3');
+        QTest::newRow("too large") << "1e9999"
+                                   << "1e9999";
+        QTest::newRow("exponent of five digits") << "1e10000"
+                                                 << "1";
+    }
+    void refusedAmounts()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QVERIFY(!MultiplyToCents(quantity, price).has_value());
+        QVERIFY(!CentsFromText(quantity.size() > 64 ? quantity : quantity + "e9999").has_value());
+    }
+
     void digitColumns_data()
     {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("money9to1"); // "-" marks an empty column
-        QTest::newRow("1234.5") << "1234.50" << "--￥123450";
-        QTest::newRow("0.05") << "0.05" << "-----￥005";
-        QTest::newRow("9999999.99") << "9999999.99" << "999999999";
-        QTest::newRow("-12.5") << "-12.50" << "---￥-1250";
-        QTest::newRow("0") << "0.00" << "-----￥000";
+        QTest::newRow("1234.5") << "1234.50"
+                                << "--￥123450";
+        QTest::newRow("0.05") << "0.05"
+                              << "-----￥005";
+        QTest::newRow("9999999.99") << "9999999.99"
+                                    << "999999999";
+        QTest::newRow("-12.5") << "-12.50"
+                               << "---￥-1250";
+        QTest::newRow("0") << "0.00"
+                           << "-----￥000";
         QTest::newRow("0.125") << MoneyText(0.125) << "-----￥013";
-        QTest::newRow("12.5") << "12.50" << "----￥1250";
-        QTest::newRow("12345678 loses its top") << "12345678.00" << "234567800";
+        QTest::newRow("12.5") << "12.50"
+                              << "----￥1250";
+        QTest::newRow("12345678 loses its top") << "12345678.00"
+                                                << "234567800";
     }
     void digitColumns()
     {

@@ -423,6 +423,131 @@ private Q_SLOTS:
         QCOMPARE(WriteFr3(back), written);
     }
 
+    // A template around one report page whose content is given.
+    static QByteArray onePage(const QByteArray &content)
+    {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><TfrxReport>"
+               "<TfrxReportPage Name=\"Page1\">" +
+               content + "</TfrxReportPage></TfrxReport>";
+    }
+    // An element nested `depth` deep inside a memo, itself at depth 4.
+    static QByteArray nested(int depth)
+    {
+        return onePage("<TfrxMasterData Name=\"M\" Height=\"10\"><TfrxMemoView Name=\"A\">" +
+                       QByteArray("<x>").repeated(depth - 4) + QByteArray("</x>").repeated(depth - 4) +
+                       "</TfrxMemoView></TfrxMasterData>");
+    }
+
+    // What would take gigabytes to read, write or print is refused, naming the limit.
+    void refusesBeyondItsLimits_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("row count") << onePage("<TfrxMasterData Name=\"M\" RowCount=\"999999999\"/>")
+                                   << "RowCount 为 999999999，超过上限 5000";
+        QTest::newRow("fixed row count")
+            << onePage("<TfrxMasterData Name=\"M\" FixedRowCount=\"5001\"/>") << "FixedRowCount";
+        QTest::newRow("font height") << onePage("<TfrxMasterData Name=\"M\"><TfrxMemoView Name=\"A\" "
+                                                "Font.Height=\"-1e9\"/></TfrxMasterData>")
+                                     << "对象 A 的 Font.Height";
+        QTest::newRow("band height") << onePage("<TfrxPageHeader Name=\"H\" Height=\"1e12\"/>")
+                                     << "数据带 H 的 Height";
+        QTest::newRow("paper") << onePage("<TfrxReportTitle Name=\"T\"/>")
+                                      .replace("Name=\"Page1\"", "Name=\"Page1\" PaperWidth=\"0\"")
+                               << "PaperWidth";
+        QTest::newRow("20 000 nested elements") << nested(20000) << "256";
+        QTest::newRow("elements") << onePage(QByteArray("<TfrxReportTitle/>").repeated(200001)) << "200000";
+        QTest::newRow("size") << QByteArray(kMaxTemplateBytes + 1, ' ') << "16777216";
+    }
+    void refusesBeyondItsLimits()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, named);
+        TReport report;
+        QString error;
+        QVERIFY(!ReadFr3(bytes, report, &error));
+        QVERIFY2(error.contains(named), qPrintable(error));
+        QVERIFY(report.pages.isEmpty());
+    }
+
+    // At the limits a template is read, and written back as it was read.
+    void readsAndWritesAtItsLimits()
+    {
+        TReport report;
+        QString error;
+        QVERIFY2(ReadFr3(onePage("<TfrxMasterData Name=\"M\" RowCount=\"5000\" FixedRowCount=\"5000\"/>"),
+                         report, &error),
+                 qPrintable(error));
+        QCOMPARE(report.pages[0].bands[0].rowCount, kMaxBandRows);
+
+        QVERIFY2(ReadFr3(nested(kMaxTemplateDepth), report, &error), qPrintable(error));
+        const QByteArray written = WriteFr3(report);
+        // Indentation stops growing: the output does not grow with the square of the depth.
+        QVERIFY2(written.size() < kMaxTemplateDepth * kMaxTemplateDepth / 2,
+                 QByteArray::number(written.size()));
+        TReport back;
+        QVERIFY(ReadFr3(written, back));
+        QVERIFY(back == report);
+        QCOMPARE(WriteFr3(back), written);
+    }
+
+    // Names that are not UTF-8 are written as they read, so a second reading is
+    // the same as the first.
+    void namesRoundTrip()
+    {
+        TReport report;
+        QVERIFY(ReadFr3(onePage("<TfrxReportTitle Name=\"T\" Str\xFF\xFF"
+                                "etched=\"1\"/><T\xE9st/>"),
+                        report));
+        const QByteArray written = WriteFr3(report);
+        TReport back;
+        QVERIFY(ReadFr3(written, back));
+        QVERIFY(back == report);
+        QCOMPARE(WriteFr3(back), written);
+    }
+
+    // "&" starts an entity only when a ";" follows within a few characters.
+    void entities_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("named") << QByteArray("a &amp; b &lt;&gt;&quot;&apos;") << "a & b <>\"'";
+        QTest::newRow("numeric") << QByteArray("&#36865;&#x8D27;") << "送货";
+        QTest::newRow("lone") << QByteArray("a & b; c") << "a & b; c";
+        QTest::newRow("many lone, one far semicolon")
+            << QByteArray("&").repeated(100000) + ";" << QString("&").repeated(99999) + "&;";
+        QTest::newRow("beyond unicode") << QByteArray("&#x110000;") << "&#x110000;";
+    }
+    void entities()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, read);
+        TReport report;
+        QVERIFY(ReadFr3(
+            onePage("<TfrxReportTitle><TfrxMemoView Name=\"A\" Text=\"" + text + "\"/></TfrxReportTitle>"),
+            report));
+        QCOMPARE(FindReportObject(report, "A")->text, read);
+    }
+
+    // A picture of more pixels than any logo has is not decoded (its header alone
+    // can ask for gigabytes); one at the limit is.
+    void hugePictureIsRefused_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("at the limit") << 5000 << true;
+        QTest::newRow("one column more") << 5001 << false;
+    }
+    void hugePictureIsRefused()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, decoded);
+        QImage picture(width, 5000, QImage::Format_Mono); // 25 million pixels at 5000 × 5000
+        picture.fill(0);
+        const QImage read = DecodePictureData(propData("TPngImage", imageBytes(picture, "PNG")));
+        QCOMPARE(!read.isNull(), decoded);
+    }
+
     void orientationSwapsPaper()
     {
         TReportPage page;

@@ -127,6 +127,10 @@ private Q_SLOTS:
         QTest::newRow("unmatched bracket stays") << "50% [off" << 0 << "50% [off";
         QTest::newRow("blank row") << "[d.\"dProduct\"]|[d.\"NoSuchField\"]" << -1 << "|";
         QTest::newRow("empty data set") << "[empty.\"anything\"]" << 0 << "";
+        QTest::newRow("Copy beyond the ends")
+            << "[Copy('abc', 2, 1e300)][Copy('abc', -1e300)][Copy('abc', 1e300 * 1e300 - 1e300 * 1e300)]" << 0
+            << "bcabcabc";
+        QTest::newRow("a sum of 200 terms") << "[" + QString("1+").repeated(199) + "1]" << 0 << "200";
     }
     void texts()
     {
@@ -173,6 +177,25 @@ private Q_SLOTS:
         QTest::newRow("nesting too deep") << "[" + QString(5000, '(') + "1" + QString(5000, ')') + "]"
                                           << ""
                                           << "嵌套";
+        // Limits: what would take gigabytes, hours or the whole stack is refused.
+        QTest::newRow("a sum of 20 000 terms") << "[" + QString("1+").repeated(20000) + "1]"
+                                               << ""
+                                               << "超过 256 层";
+        QTest::newRow("aggregate in an aggregate") << "[SUM(SUM(<d.\"dNum\">, MasterData1), MasterData1)]"
+                                                   << ""
+                                                   << "合计函数 SUM 不能用在另一个合计函数里";
+        QTest::newRow("format width") << "[1.5 #n%999999999.2f]"
+                                      << ""
+                                      << "%999999999.2f";
+        QTest::newRow("12-byte format") << "[1.5 #nm%224852937m]"
+                                        << ""
+                                        << "宽度或精度太大：最多 255";
+        QTest::newRow("format precision") << "[7 #n%.99999999999999999999d]"
+                                          << ""
+                                          << "宽度或精度太大";
+        QTest::newRow("date beyond range") << "[Date + 1e300]"
+                                           << ""
+                                           << "超出日期范围";
         QTest::newRow("first error wins") << "[Foo()][Bar()]ok"
                                           << "ok"
                                           << "Foo";
@@ -303,6 +326,28 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(QString, expected);
         QCOMPARE(FormatPrintf(format, value), std::optional<QString>(expected));
+    }
+
+    void printfLimits_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("width at the limit") << "%255d" << false;
+        QTest::newRow("width beyond") << "%256d" << true;
+        QTest::newRow("precision at the limit") << "%.255d" << false;
+        QTest::newRow("precision beyond") << "x%1.256e" << true;
+        QTest::newRow("digits beyond int") << "%99999999999999999999f" << true;
+    }
+    void printfLimits()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, refused);
+        QString error;
+        const auto text = FormatPrintf(format, 1.5, &error);
+        QCOMPARE(!text.has_value(), refused);
+        QCOMPARE(error.contains("最多 255"), refused);
+        if (!refused)
+            QCOMPARE(text->size(), 255);
     }
 
     void printfWithoutConversion()

@@ -416,6 +416,51 @@ private Q_SLOTS:
         QCOMPARE(nextRow, count);
     }
 
+    // A layout that would run to more pages or bands than any note has stops,
+    // saying so, instead of taking gigabytes.
+    void layoutStopsAtItsLimits_data()
+    {
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<int>("fixedRowCount");
+        QTest::addColumn<double>("heightMm");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("placed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("rows taller than the page")
+            << 1 << kMaxBandRows << 0 << 200.0 << kMaxLayoutPages << kMaxLayoutPages << "超过 1000 页";
+        QTest::newRow("row count beyond the limit") << 1 << 2000000000 << 0 << 0.0 << 1 << kMaxBandRows << "";
+        QTest::newRow("padding beyond the limit") << 1 << 0 << 2000000000 << 0.0 << 1 << kMaxBandRows << "";
+        QTest::newRow("many bands of many rows")
+            << 30 << kMaxBandRows << 0 << 0.0 << 1 << kMaxLayoutBands << "超过 100000 个数据带";
+    }
+    void layoutStopsAtItsLimits()
+    {
+        QFETCH(int, bands);
+        QFETCH(int, rowCount);
+        QFETCH(int, fixedRowCount);
+        QFETCH(double, heightMm);
+        QFETCH(int, pages);
+        QFETCH(int, placed);
+        QFETCH(QString, error);
+        TReportPage page = paper(100, 100);
+        for (int i = 0; i < bands; ++i) {
+            TReportBand data = band(TBandKind::MasterData, QString("MasterData%1").arg(i), i, heightMm);
+            data.dataSetName.clear(); // RowCount rows without a data set
+            data.rowCount = rowCount;
+            data.fixedRowCount = fixedRowCount;
+            page.bands << data;
+        }
+        const TReportLayout layout = LayoutReport(reportOf(page), TReportData());
+        QCOMPARE(layout.pages.size(), pages);
+        qsizetype count = 0;
+        for (const TLayoutPage &p : layout.pages)
+            count += p.bands.size();
+        QCOMPARE(count, placed);
+        QVERIFY2(error.isEmpty() ? layout.firstError.isEmpty() : layout.firstError.contains(error),
+                 qPrintable(layout.firstError));
+    }
+
     void fixedRowsPrintRuledAndTotals()
     {
         const QString pdf = pdfPath("fixed");

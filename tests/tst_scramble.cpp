@@ -113,6 +113,8 @@ private Q_SLOTS:
         QTest::newRow("pair not hex") << "41F6G8";
         QTest::newRow("hand edited") << "secret";
         QTest::newRow("odd length") << "41F638E";
+        // A stored text longer than any password scrambles to (a megabyte of hex).
+        QTest::newRow("too long") << "41" + QString("F6").repeated(1 << 19);
     }
     void badStoredText()
     {
@@ -139,6 +141,30 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             QVERIFY(env.prompts.shown[i].text.startsWith("函数名：EncryptString\r"));
         QVERIFY(env.prompts.shown[4].text.startsWith("函数名：DecryptString\r"));
+    }
+
+    // Passwords up to the limit scramble and come back; a longer one is refused
+    // with the error report instead of filling the settings file.
+    void passwordLength_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at the limit") << int(kMaxPasswordLength) << true;
+        QTest::newRow("one more") << int(kMaxPasswordLength) + 1 << false;
+    }
+    void passwordLength()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, accepted);
+        TTestEnv env(false);
+        const QString password(length, 'p');
+        const QString scrambled = EncryptString(password, kKey, 7);
+        QCOMPARE(scrambled.isEmpty(), !accepted);
+        QCOMPARE(env.prompts.shown.isEmpty(), accepted);
+        if (accepted)
+            QCOMPARE(DecryptString(scrambled, kKey), password);
+        else
+            QVERIFY(env.prompts.shown[0].text.contains(QString::number(kMaxPasswordLength)));
     }
 
     void keyComesFromSettings()

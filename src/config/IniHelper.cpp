@@ -2,45 +2,84 @@
 
 #include "config/AppPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
 
 namespace {
 
-struct IniText
+// One conversion through iconv; bytes that do not convert become U+FFFD (or "?"
+// when encoding), and the rest goes on.
+class Converter
 {
-    QStringList lines;
-    QString eol = QStringLiteral("\n");
-    bool bom = false;
-    bool endsWithEol = true;
+public:
+    Converter(const char *to, const char *from, const char *fallbackFrom = nullptr,
+              bool skipUtf8Characters = false)
+        : m_skipUtf8Characters(skipUtf8Characters)
+    {
+        m_cd = iconv_open(to, from);
+        if (m_cd == iconv_t(-1) && fallbackFrom)
+            m_cd = iconv_open(to, fallbackFrom);
+    }
+    ~Converter()
+    {
+        if (ok())
+            iconv_close(m_cd);
+    }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    bool ok() const { return m_cd != iconv_t(-1); }
+
+    QByteArray convert(const QByteArray &input, const QByteArray &replacement)
+    {
+        // Four bytes out per byte in cover both directions; the replacement is at most three.
+        QByteArray output(input.size() * 4 + 16, Qt::Uninitialized);
+        char *in = const_cast<char *>(input.constData());
+        size_t inLeft = size_t(input.size());
+        char *out = output.data();
+        size_t outLeft = size_t(output.size());
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        while (inLeft > 0) {
+            if (iconv(m_cd, &in, &inLeft, &out, &outLeft) != size_t(-1))
+                break;
+            if (errno == E2BIG || outLeft < size_t(replacement.size()))
+                break; // cannot happen with the room above
+            // An invalid or cut-off sequence: one replacement, skip one byte (or one
+            // UTF-8 character when encoding).
+            memcpy(out, replacement.constData(), size_t(replacement.size()));
+            out += replacement.size();
+            outLeft -= size_t(replacement.size());
+            size_t skip = 1;
+            if (m_skipUtf8Characters)
+                while (skip < inLeft && (uchar(in[skip]) & 0xC0) == 0x80)
+                    ++skip;
+            in += skip;
+            inLeft -= skip;
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        output.resize(output.size() - qsizetype(outLeft));
+        return output;
+    }
+
+private:
+    bool m_skipUtf8Characters = false;
+    iconv_t m_cd = iconv_t(-1);
 };
 
-TIniFile::ReadState readIniText(const QString &path, IniText &text)
+bool isAscii(const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.exists())
-        return TIniFile::ReadState::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return TIniFile::ReadState::Failed;
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        text.bom = true;
-        bytes.remove(0, 3);
-    }
-    const QString content = QString::fromUtf8(bytes);
-    if (content.contains(QStringLiteral("\r\n")))
-        text.eol = QStringLiteral("\r\n");
-    text.endsWithEol = content.isEmpty() || content.endsWith('\n');
-    text.lines = content.split('\n');
-    if (text.endsWithEol)
-        text.lines.removeLast();
-    for (QString &line : text.lines)
-        if (line.endsWith('\r'))
-            line.chop(1);
-    return TIniFile::ReadState::Ok;
+    for (char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
 }
 
 // "[name]" opens a section; the name is returned, or nothing for other lines.
@@ -72,35 +111,9 @@ std::optional<QPair<QString, QString>> keyValue(const QString &line)
     return qMakePair(key, line.mid(eq + 1).trimmed());
 }
 
-// Like a read-only attribute: a file or folder with no write bit at all is not
-// written to, even by a user (root) whom the system would let through.
-bool isWritable(const QString &path)
+bool sameName(const QString &a, const QString &b)
 {
-    const QFileInfo info(path);
-    const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    return info.isWritable() && (info.permissions() & writeBits);
-}
-
-bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-// Index of the line that opens the section, or -1.
-qsizetype findSection(const QStringList &lines, const QString &section)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const auto name = sectionName(lines[i]);
-        if (name && sameName(*name, section))
-            return i;
-    }
-    return -1;
-}
-
-// One past the section's last line (the next section's line, or the end).
-qsizetype sectionEnd(const QStringList &lines, qsizetype sectionLine)
-{
-    qsizetype i = sectionLine + 1;
-    while (i < lines.size() && !sectionName(lines[i]))
-        ++i;
-    return i;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 QString singleLine(QString value)
@@ -111,97 +124,296 @@ QString singleLine(QString value)
     return value;
 }
 
+// The line break at the end of a raw line: "\r\n", "\n", a lone "\r" or nothing.
+QByteArray lineBreakOf(const QByteArray &raw)
+{
+    if (raw.endsWith("\r\n"))
+        return "\r\n";
+    if (raw.endsWith('\n'))
+        return "\n";
+    if (raw.endsWith('\r'))
+        return "\r";
+    return {};
+}
+
+// Like a read-only attribute: a file or folder with no write bit at all is not
+// written to, even by a user (root) whom the system would let through.
+bool isWritable(const QString &path)
+{
+    const QFileInfo info(path);
+    const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return info.isWritable() && (info.permissions() & writeBits);
+}
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 } // namespace
 
-TIniFile::TIniFile(QString path) : m_path(std::move(path)) {}
-
-std::optional<QString> TIniFile::value(const QString &section, const QString &key, ReadState *state) const
+bool IsValidUtf8(const QByteArray &bytes)
 {
-    IniText text;
-    const ReadState readState = readIniText(m_path, text);
-    if (state)
-        *state = readState;
-    if (readState != ReadState::Ok)
-        return std::nullopt;
-    const qsizetype start = findSection(text.lines, section);
+    if (isAscii(bytes))
+        return true;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // decode() converts only when its result is taken as a string.
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+QString DecodeGb18030(const QByteArray &bytes)
+{
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    // Opening a conversion loads its tables; each thread keeps one open.
+    thread_local Converter converter("UTF-8", "GB18030", "GBK");
+    if (!converter.ok())
+        return QString::fromLatin1(bytes);
+    return QString::fromUtf8(converter.convert(bytes, "\xEF\xBF\xBD"));
+}
+
+QByteArray EncodeGb18030(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (isAscii(utf8))
+        return utf8;
+    thread_local Converter converter("GB18030", "UTF-8", nullptr, true);
+    if (!converter.ok())
+        return utf8;
+    return converter.convert(utf8, "?");
+}
+
+// ---- TIniText ---------------------------------------------------------------
+
+TIniText::TIniText(const QByteArray &input)
+{
+    QByteArray bytes = input;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        m_bom = bytes.left(3);
+        bytes.remove(0, 3);
+    } else if (!IsValidUtf8(bytes)) {
+        m_encoding = Encoding::Gbk;
+    }
+    qsizetype start = 0;
+    bool crlf = false;
+    while (start < bytes.size()) {
+        const qsizetype newline = bytes.indexOf('\n', start);
+        const qsizetype end = newline < 0 ? bytes.size() : newline + 1;
+        Line line;
+        line.raw = bytes.mid(start, end - start);
+        const QByteArray lineBreak = lineBreakOf(line.raw);
+        crlf = crlf || lineBreak == "\r\n";
+        const QByteArray content = line.raw.left(line.raw.size() - lineBreak.size());
+        line.text = m_encoding == Encoding::Gbk ? DecodeGb18030(content) : QString::fromUtf8(content);
+        m_lines.append(line);
+        start = end;
+    }
+    if (crlf)
+        m_eol = "\r\n";
+}
+
+QByteArray TIniText::encode(const QString &text) const
+{
+    return m_encoding == Encoding::Gbk ? EncodeGb18030(text) : text.toUtf8();
+}
+
+qsizetype TIniText::findSection(const QString &section) const
+{
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const auto name = sectionName(m_lines[i].text);
+        if (name && sameName(*name, section))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype TIniText::sectionEnd(qsizetype sectionLine) const
+{
+    qsizetype i = sectionLine + 1;
+    while (i < m_lines.size() && !sectionName(m_lines[i].text))
+        ++i;
+    return i;
+}
+
+std::optional<QString> TIniText::value(const QString &section, const QString &key) const
+{
+    const qsizetype start = findSection(section);
     if (start < 0)
         return std::nullopt;
-    const qsizetype end = sectionEnd(text.lines, start);
+    const qsizetype end = sectionEnd(start);
     for (qsizetype i = start + 1; i < end; ++i) {
-        const auto kv = keyValue(text.lines[i]);
+        const auto kv = keyValue(m_lines[i].text);
         if (kv && sameName(kv->first, key))
             return kv->second;
     }
     return std::nullopt;
 }
 
-QList<QPair<QString, QString>> TIniFile::entries(const QString &section) const
+QList<QPair<QString, QString>> TIniText::entries(const QString &section) const
 {
     QList<QPair<QString, QString>> result;
-    IniText text;
-    if (readIniText(m_path, text) != ReadState::Ok)
-        return result;
-    const qsizetype start = findSection(text.lines, section);
+    const qsizetype start = findSection(section);
     if (start < 0)
         return result;
-    const qsizetype end = sectionEnd(text.lines, start);
+    const qsizetype end = sectionEnd(start);
     for (qsizetype i = start + 1; i < end; ++i)
-        if (const auto kv = keyValue(text.lines[i]))
+        if (const auto kv = keyValue(m_lines[i].text))
             result.append(*kv);
     return result;
 }
 
-bool TIniFile::write(const QString &section, const QString &key, const QString &value) const
+void TIniText::setValue(const QString &section, const QString &key, const QString &rawValue)
 {
-    IniText text;
-    const ReadState state = readIniText(m_path, text);
+    const QString value = singleLine(rawValue);
+    // A new line goes in before `at`; a text that did not end with a line break
+    // still does not after a line added at its end.
+    const auto insertLine = [this](qsizetype at, const QString &text) {
+        Line line;
+        line.text = text;
+        line.raw = encode(text);
+        if (at == m_lines.size() && !m_lines.isEmpty() && !m_lines.last().raw.endsWith('\n')) {
+            // Only a "\n" ends a line: a lone "\r" at the end gets its "\n".
+            QByteArray &last = m_lines.last().raw;
+            last += last.endsWith('\r') ? QByteArray("\n") : m_eol;
+        } else {
+            line.raw += m_eol;
+        }
+        m_lines.insert(at, line);
+    };
+
+    const qsizetype start = findSection(section);
+    if (start < 0) {
+        if (!m_lines.isEmpty() && !m_lines.last().text.trimmed().isEmpty())
+            insertLine(m_lines.size(), QString());
+        insertLine(m_lines.size(), '[' + section + ']');
+        insertLine(m_lines.size(), key + '=' + value);
+        return;
+    }
+    const qsizetype end = sectionEnd(start);
+    qsizetype lastContent = start;
+    for (qsizetype i = start + 1; i < end; ++i) {
+        Line &line = m_lines[i];
+        const auto kv = keyValue(line.text);
+        if (kv && sameName(kv->first, key)) {
+            // "=" is one byte in UTF-8 and GB18030 and never part of another
+            // character, so the bytes up to it stay exactly as they were.
+            const QByteArray lineBreak = lineBreakOf(line.raw);
+            line.raw = line.raw.left(line.raw.indexOf('=') + 1) + encode(value) + lineBreak;
+            line.text = line.text.left(line.text.indexOf('=') + 1) + value;
+            return;
+        }
+        if (!line.text.trimmed().isEmpty())
+            lastContent = i;
+    }
+    insertLine(lastContent + 1, key + '=' + value);
+}
+
+QByteArray TIniText::bytes() const
+{
+    QByteArray out = m_bom;
+    for (const Line &line : m_lines)
+        out += line.raw;
+    return out;
+}
+
+// ---- TIniFile ---------------------------------------------------------------
+
+TIniFile::TIniFile(QString path, bool ownerOnly) : m_path(std::move(path)), m_ownerOnly(ownerOnly) {}
+
+TIniFile::ReadState TIniFile::read(TIniText &text, QString *error) const
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return ReadState::Missing;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("无法读取文件 %1：%2").arg(nativePath(m_path), file.errorString());
+        return ReadState::Failed;
+    }
+    if (file.size() > kMaxBytes) {
+        if (error)
+            *error = QStringLiteral("文件 %1 太大（%2 字节），不是有效的设置文件：最多 %3 字节。")
+                         .arg(nativePath(m_path))
+                         .arg(file.size())
+                         .arg(kMaxBytes);
+        return ReadState::Failed;
+    }
+    // Read one byte more than allowed, for a file that grew since its size was taken.
+    const QByteArray bytes = file.read(kMaxBytes + 1);
+    if (bytes.size() > kMaxBytes || file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("无法读取文件 %1：%2").arg(nativePath(m_path), file.errorString());
+        return ReadState::Failed;
+    }
+    text = TIniText(bytes);
+    return ReadState::Ok;
+}
+
+std::optional<QString> TIniFile::value(const QString &section, const QString &key, ReadState *state) const
+{
+    TIniText text;
+    const ReadState readState = read(text);
+    if (state)
+        *state = readState;
+    if (readState != ReadState::Ok)
+        return std::nullopt;
+    return text.value(section, key);
+}
+
+QList<QPair<QString, QString>> TIniFile::entries(const QString &section) const
+{
+    TIniText text;
+    if (read(text) != ReadState::Ok)
+        return {};
+    return text.entries(section);
+}
+
+bool TIniFile::write(const QString &section, const QString &key, const QString &value, QString *error) const
+{
+    const auto failed = [&](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    TIniText text;
+    const ReadState state = read(text, error);
     if (state == ReadState::Failed)
         return false;
     if (state == ReadState::Ok && !isWritable(m_path))
-        return false;
+        return failed(QStringLiteral("文件 %1 是只读的").arg(nativePath(m_path)));
     if (!isWritable(QFileInfo(m_path).absolutePath()))
-        return false;
+        return failed(QStringLiteral("文件夹 %1 不可写").arg(nativePath(QFileInfo(m_path).absolutePath())));
 
-    const QString newLine = key + '=' + singleLine(value);
-    qsizetype start = findSection(text.lines, section);
-    if (start < 0) {
-        if (!text.lines.isEmpty() && !text.lines.last().trimmed().isEmpty())
-            text.lines.append(QString());
-        text.lines.append('[' + section + ']');
-        text.lines.append(newLine);
-    } else {
-        const qsizetype end = sectionEnd(text.lines, start);
-        qsizetype lastContent = start;
-        bool replaced = false;
-        for (qsizetype i = start + 1; i < end && !replaced; ++i) {
-            const auto kv = keyValue(text.lines[i]);
-            if (kv && sameName(kv->first, key)) {
-                const QString &line = text.lines[i];
-                text.lines[i] = line.left(line.indexOf('=') + 1) + singleLine(value);
-                replaced = true;
-            }
-            if (!text.lines[i].trimmed().isEmpty())
-                lastContent = i;
-        }
-        if (!replaced)
-            text.lines.insert(lastContent + 1, newLine);
+    text.setValue(section, key, value);
+    const QByteArray bytes = text.bytes();
+
+    // A new owner-only file is created empty with its permissions first, so that
+    // its contents are never readable by others; the save below keeps them.
+    bool created = false;
+    if (state == ReadState::Missing && m_ownerOnly) {
+        QFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+            return failed(QStringLiteral("无法创建文件 %1：%2").arg(nativePath(m_path), file.errorString()));
+        created = true;
     }
-
-    QByteArray bytes;
-    if (text.bom)
-        bytes = "\xEF\xBB\xBF";
-    bytes += text.lines.join(text.eol).toUtf8();
-    if (text.endsWithEol && !text.lines.isEmpty())
-        bytes += text.eol.toUtf8();
-
     QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        const QString message =
+            QStringLiteral("无法写入文件 %1：%2").arg(nativePath(m_path), out.errorString());
         out.cancelWriting();
-        return false;
+        if (created)
+            QFile::remove(m_path);
+        return failed(message);
     }
-    return out.commit();
+    if (m_ownerOnly) {
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                            QFile::WriteOther | QFile::ExeOther;
+        const QFile::Permissions permissions = QFile::permissions(m_path);
+        if (permissions & others)
+            QFile::setPermissions(m_path, permissions & ~others);
+    }
+    return true;
 }
 
 std::optional<int> ParseIniInteger(const QString &text)
@@ -228,16 +440,15 @@ std::optional<int> ParseIniInteger(const QString &text)
     return result;
 }
 
-namespace {
-
-TIniFile configFile() { return TIniFile(AppPaths::configFile()); }
-
-} // namespace
+TIniFile ConfigFile()
+{
+    return TIniFile(AppPaths::configFile(), true);
+}
 
 QString IniReadString(const QString &section, const QString &key, const QString &defaultValue)
 {
     TIniFile::ReadState state;
-    const auto value = configFile().value(section, key, &state);
+    const auto value = ConfigFile().value(section, key, &state);
     if (state == TIniFile::ReadState::Failed)
         return QString();
     return value.value_or(defaultValue);
@@ -246,7 +457,7 @@ QString IniReadString(const QString &section, const QString &key, const QString 
 int IniReadInteger(const QString &section, const QString &key, int defaultValue)
 {
     TIniFile::ReadState state;
-    const auto value = configFile().value(section, key, &state);
+    const auto value = ConfigFile().value(section, key, &state);
     if (state == TIniFile::ReadState::Failed)
         return -1;
     if (!value)
@@ -257,7 +468,7 @@ int IniReadInteger(const QString &section, const QString &key, int defaultValue)
 bool IniReadBool(const QString &section, const QString &key, bool defaultValue)
 {
     TIniFile::ReadState state;
-    const auto value = configFile().value(section, key, &state);
+    const auto value = ConfigFile().value(section, key, &state);
     if (state == TIniFile::ReadState::Failed)
         return false;
     if (!value)
@@ -267,7 +478,7 @@ bool IniReadBool(const QString &section, const QString &key, bool defaultValue)
 
 bool IniWriteString(const QString &section, const QString &key, const QString &value)
 {
-    return configFile().write(section, key, value);
+    return ConfigFile().write(section, key, value);
 }
 
 bool IniWriteInteger(const QString &section, const QString &key, int value)

@@ -19,10 +19,16 @@ bool isAsciiDigit(QChar c)
     return c >= '0' && c <= '9';
 }
 
+// Longer texts are no amount anyone types; they are refused rather than
+// multiplied digit by digit.
+constexpr qsizetype kMaxNumberText = 64;
+
 // Accepts [sign] digits [. digits] [e|E [sign] digits]; at least one digit.
 std::optional<DecimalText> parseDecimal(const QString &raw)
 {
     const QString text = raw.trimmed();
+    if (text.size() > kMaxNumberText)
+        return std::nullopt;
     DecimalText d;
     qsizetype i = 0;
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
@@ -193,9 +199,23 @@ std::optional<TCents> MultiplyToCents(const QString &quantity, const QString &pr
     const auto p = parseDecimal(price);
     if (!q || !p)
         return std::nullopt;
-    // Exact product of the two decimals in integer digits, then one rounding.
-    const QString qDigits = q->integer + q->fraction;
-    const QString pDigits = p->integer + p->fraction;
+    // Exact product of the two decimals in integer digits, then one rounding. Zeros
+    // at either end of a factor (an exponent makes thousands) only shift the point.
+    const auto significant = [](const DecimalText &d, qsizetype &fractionSize) {
+        QString digits = d.integer + d.fraction;
+        fractionSize = d.fraction.size();
+        qsizetype end = digits.size();
+        while (end > 1 && digits[end - 1] == '0')
+            --end;
+        fractionSize -= digits.size() - end;
+        qsizetype begin = 0;
+        while (begin < end - 1 && digits[begin] == '0')
+            ++begin;
+        return digits.mid(begin, end - begin);
+    };
+    qsizetype qFraction = 0, pFraction = 0;
+    const QString qDigits = significant(*q, qFraction);
+    const QString pDigits = significant(*p, pFraction);
     QList<int> product(qDigits.size() + pDigits.size(), 0);
     for (qsizetype i = qDigits.size() - 1; i >= 0; --i)
         for (qsizetype j = pDigits.size() - 1; j >= 0; --j)
@@ -207,7 +227,14 @@ std::optional<TCents> MultiplyToCents(const QString &quantity, const QString &pr
     QString digits;
     for (int v : product)
         digits += QChar('0' + v);
-    const qsizetype fractionSize = q->fraction.size() + p->fraction.size();
+    // A negative fraction size is a number of zeros after the digits.
+    qsizetype fractionSize = qFraction + pFraction;
+    if (fractionSize < 0) {
+        digits += QString(-fractionSize, '0');
+        fractionSize = 0;
+    }
+    if (digits.size() < fractionSize)
+        digits = digits.rightJustified(fractionSize, '0');
     DecimalText result;
     result.negative = q->negative != p->negative;
     result.integer = digits.left(digits.size() - fractionSize);

@@ -66,6 +66,11 @@ QString EncryptString(const QString &plain, const QString &key, int offset)
         report(QStringLiteral("EncryptString"), QStringLiteral("密钥为空或含有无效字符"));
         return QString();
     }
+    if (plain.size() > kMaxPasswordLength) {
+        report(QStringLiteral("EncryptString"),
+               QStringLiteral("密码太长：%1 个字符，最多 %2 个").arg(plain.size()).arg(kMaxPasswordLength));
+        return QString();
+    }
     if (offset < 0 || offset > 255) {
         report(QStringLiteral("EncryptString"),
                QStringLiteral("偏移量超出 0 到 255：") + QString::number(offset));
@@ -101,6 +106,10 @@ QString DecryptString(const QString &scrambled, const QString &key, bool *ok)
     }
     if (!usableKey(key))
         return fail(QStringLiteral("密钥为空或含有无效字符"));
+    if (scrambled.size() > 2 + 2 * kMaxPasswordLength)
+        return fail(QStringLiteral("密文太长：%1 个字符，最多 %2 个")
+                        .arg(scrambled.size())
+                        .arg(2 + 2 * kMaxPasswordLength));
     if (scrambled.size() < 4 || scrambled.size() % 2 != 0)
         return fail(QStringLiteral("密文长度无效：") + QString::number(scrambled.size()));
 

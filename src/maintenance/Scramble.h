@@ -7,6 +7,10 @@
 // plus the previous value, modulo 255, is XOR-ed with the key characters in turn.
 // Characters with codes 1 to 254 come back unchanged; others need not.
 
+// Longer passwords are refused (with the error report), and so are longer
+// scrambled texts: no server password comes near it.
+constexpr qsizetype kMaxPasswordLength = 1024;
+
 // Scrambles with a fresh random offset (0..255) on every call. A key that is
 // empty or holds characters above 255 shows the error report "EncryptString"
 // and gives the empty text.

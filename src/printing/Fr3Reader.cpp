@@ -1,23 +1,14 @@
 #include "printing/Fr3Reader.h"
 
+#include "config/IniHelper.h"
+
 #include <QFile>
-#include <QStringDecoder>
-#include <cerrno>
-#include <cstring>
-#include <iconv.h>
 
 namespace {
 
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-bool isValidUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
-    return !decoder.hasError();
 }
 
 // Numeric and the five named entities; a lone "&" stays as it is.
@@ -32,8 +23,12 @@ QString decodeEntities(const QString &text)
             out += text[i];
             continue;
         }
-        const qsizetype end = text.indexOf(';', i + 1);
-        if (end < 0 || end - i > 12) {
+        // An entity is short: look for its ";" only a few characters on.
+        qsizetype end = -1;
+        for (qsizetype j = i + 1; j < text.size() && j - i <= 12 && end < 0; ++j)
+            if (text[j] == ';')
+                end = j;
+        if (end < 0) {
             out += text[i];
             continue;
         }
@@ -72,6 +67,11 @@ public:
 
     bool scan(TReportElement &root, QString *error)
     {
+        const auto failed = [&](const QString &message) {
+            if (error)
+                *error = message;
+            return false;
+        };
         QList<TReportElement *> stack;
         TReportElement document;
         stack.append(&document);
@@ -99,7 +99,7 @@ public:
             } else if (m_bytes.mid(open, 2) == "</") {
                 const qsizetype end = m_bytes.indexOf('>', open);
                 const QString tag =
-                    QString::fromLatin1(m_bytes.mid(open + 2, (end < 0 ? n : end) - open - 2).trimmed());
+                    QString::fromUtf8(m_bytes.mid(open + 2, (end < 0 ? n : end) - open - 2).trimmed());
                 // Close up to the matching element; a stray closing tag is ignored.
                 for (qsizetype k = stack.size() - 1; k > 0; --k) {
                     if (stack[k]->tag == tag) {
@@ -114,17 +114,21 @@ public:
                 i = readTag(open + 1, element, selfClosing);
                 if (element.tag.isEmpty())
                     continue;
+                m_items += 1 + element.attributes.size();
+                if (m_items > kMaxTemplateItems)
+                    return failed(QStringLiteral("模板中的元素和属性太多（超过 %1 个），不是有效的报表模板")
+                                      .arg(kMaxTemplateItems));
+                if (stack.size() > kMaxTemplateDepth) // the document itself is the first entry
+                    return failed(QStringLiteral("模板的元素嵌套超过 %1 层，不是有效的报表模板")
+                                      .arg(kMaxTemplateDepth));
                 TReportElement *parent = stack.last();
                 parent->children.append(element);
                 if (!selfClosing)
                     stack.append(&parent->children.last());
             }
         }
-        if (document.children.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("文件中没有报表");
-            return false;
-        }
+        if (document.children.isEmpty())
+            return failed(QStringLiteral("文件中没有报表"));
         root = document.children.first();
         return true;
     }
@@ -132,7 +136,7 @@ public:
 private:
     QString decode(const QByteArray &raw, bool textAttribute) const
     {
-        if (!m_legacy || (textAttribute && isValidUtf8(raw)))
+        if (!m_legacy || (textAttribute && IsValidUtf8(raw)))
             return QString::fromUtf8(raw);
         return DecodeGbk(raw);
     }
@@ -144,7 +148,7 @@ private:
         const qsizetype nameStart = i;
         while (i < n && !isSpace(m_bytes[i]) && m_bytes[i] != '>' && m_bytes[i] != '/')
             ++i;
-        element.tag = QString::fromLatin1(m_bytes.mid(nameStart, i - nameStart));
+        element.tag = QString::fromUtf8(m_bytes.mid(nameStart, i - nameStart));
         while (i < n) {
             while (i < n && isSpace(m_bytes[i]))
                 ++i;
@@ -164,7 +168,7 @@ private:
             while (i < n && !isSpace(m_bytes[i]) && m_bytes[i] != '=' && m_bytes[i] != '>' &&
                    m_bytes[i] != '/')
                 ++i;
-            const QString name = QString::fromLatin1(m_bytes.mid(attrStart, i - attrStart));
+            const QString name = QString::fromUtf8(m_bytes.mid(attrStart, i - attrStart));
             while (i < n && isSpace(m_bytes[i]))
                 ++i;
             QByteArray raw;
@@ -192,6 +196,7 @@ private:
 
     const QByteArray &m_bytes;
     bool m_legacy;
+    qsizetype m_items = 0;
 };
 
 TReportObject objectOf(const TReportElement &e)
@@ -227,45 +232,18 @@ TReportPage pageOf(const TReportElement &e)
 
 QString DecodeGbk(const QByteArray &bytes)
 {
-    bool ascii = true;
-    for (char c : bytes)
-        ascii = ascii && uchar(c) < 0x80;
-    if (ascii)
-        return QString::fromLatin1(bytes);
-
-    iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == iconv_t(-1))
-        cd = iconv_open("UTF-8", "CP936");
-    if (cd == iconv_t(-1))
-        return QString::fromLatin1(bytes);
-    QByteArray input = bytes;
-    QByteArray output(bytes.size() * 4 + 16, Qt::Uninitialized);
-    char *in = input.data();
-    size_t inLeft = size_t(input.size());
-    char *out = output.data();
-    size_t outLeft = size_t(output.size());
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &out, &outLeft) != size_t(-1))
-            break;
-        if (errno == E2BIG)
-            break; // cannot happen: four bytes out per byte in
-        // An invalid or cut-off sequence: one replacement character, skip a byte.
-        static const char replacement[] = "\xEF\xBF\xBD";
-        if (outLeft < 3)
-            break;
-        memcpy(out, replacement, 3);
-        out += 3;
-        outLeft -= 3;
-        ++in;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    iconv_close(cd);
-    return QString::fromUtf8(output.constData(), output.size() - qsizetype(outLeft));
+    return DecodeGb18030(bytes);
 }
 
 bool ReadFr3(const QByteArray &input, TReport &report, QString *error)
 {
+    if (input.size() > kMaxTemplateBytes) {
+        if (error)
+            *error = QStringLiteral("模板文件太大（%1 字节），最多 %2 字节")
+                         .arg(input.size())
+                         .arg(kMaxTemplateBytes);
+        return false;
+    }
     QByteArray bytes = input;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
@@ -276,7 +254,7 @@ bool ReadFr3(const QByteArray &input, TReport &report, QString *error)
         const qsizetype end = bytes.indexOf("?>", start);
         legacy = !bytes.mid(start, (end < 0 ? bytes.size() : end) - start).contains("standalone");
     } else {
-        legacy = !isValidUtf8(bytes);
+        legacy = !IsValidUtf8(bytes);
     }
 
     TReportElement root;
@@ -293,6 +271,8 @@ bool ReadFr3(const QByteArray &input, TReport &report, QString *error)
     for (const TReportElement &child : root.children)
         result.pages.append(pageOf(child));
     LoadReportProperties(result);
+    if (!CheckReportLimits(result, error))
+        return false;
     report = result;
     return true;
 }
@@ -305,5 +285,6 @@ bool LoadFr3(const QString &path, TReport &report, QString *error)
             *error = QStringLiteral("无法打开模板文件 %1：%2").arg(path, file.errorString());
         return false;
     }
-    return ReadFr3(file.readAll(), report, error);
+    // One byte more than allowed is enough to tell a file that is too large.
+    return ReadFr3(file.read(kMaxTemplateBytes + 1), report, error);
 }

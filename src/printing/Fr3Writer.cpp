@@ -1,7 +1,6 @@
 #include "printing/Fr3Writer.h"
 
 #include <QSaveFile>
-#include <functional>
 
 namespace {
 
@@ -25,35 +24,67 @@ void writeAttributes(QByteArray &out, const TReportAttributes &attributes)
         out += ' ' + a.name.toUtf8() + "=\"" + escaped(a.value) + '"';
 }
 
-void writeElement(QByteArray &out, int depth, const QString &tag, const TReportAttributes &attributes,
-                  const QString &text, const std::function<void(int)> &children, bool hasChildren)
+// Indentation stops growing here, so that the output stays linear in the input
+// however deep a file nests.
+constexpr int kMaxIndent = 16;
+
+QByteArray indentOf(int depth)
 {
-    const QByteArray indent(depth * 2, ' ');
-    out += indent + '<' + tag.toUtf8();
+    return QByteArray(qMin(depth, kMaxIndent) * 2, ' ');
+}
+
+// Writes the start tag, the text and, when there is nothing inside, the end
+// tag. True when children follow and the caller closes the element.
+bool openElement(QByteArray &out, int depth, const QString &tag, const TReportAttributes &attributes,
+                 const QString &text, bool hasChildren)
+{
+    out += indentOf(depth) + '<' + tag.toUtf8();
     writeAttributes(out, attributes);
     if (!hasChildren && text.isEmpty()) {
         out += "/>\n";
-        return;
+        return false;
     }
     out += '>';
     out += escaped(text);
-    if (hasChildren) {
-        out += '\n';
-        children(depth + 1);
-        out += indent;
+    if (!hasChildren) {
+        out += "</" + tag.toUtf8() + ">\n";
+        return false;
     }
-    out += "</" + tag.toUtf8() + ">\n";
+    out += '\n';
+    return true;
 }
 
-void writeGeneric(QByteArray &out, int depth, const TReportElement &e)
+void closeElement(QByteArray &out, int depth, const QString &tag)
 {
-    writeElement(
-        out, depth, e.tag, e.attributes, e.text,
-        [&](int d) {
-            for (const TReportElement &child : e.children)
-                writeGeneric(out, d, child);
-        },
-        !e.children.isEmpty());
+    out += indentOf(depth) + "</" + tag.toUtf8() + ">\n";
+}
+
+// Elements the engine keeps as read, with a stack of its own instead of
+// recursion: the depth of a file does not reach the program's stack.
+void writeGeneric(QByteArray &out, int depth, const TReportElement &root)
+{
+    struct Open
+    {
+        const TReportElement *element;
+        qsizetype next;
+        int depth;
+    };
+    QList<Open> open;
+    if (openElement(out, depth, root.tag, root.attributes, root.text, !root.children.isEmpty()))
+        open.append({&root, 0, depth});
+    while (!open.isEmpty()) {
+        const Open top = open.last();
+        if (top.next < top.element->children.size()) {
+            open.last().next += 1;
+            const TReportElement &child = top.element->children[top.next];
+            if (openElement(out, top.depth + 1, child.tag, child.attributes, child.text,
+                            !child.children.isEmpty()))
+                open.append({&child, 0, top.depth + 1});
+        } else {
+            closeElement(out, top.depth, top.element->tag);
+            open.removeLast();
+        }
+    }
 }
 
 } // namespace
@@ -64,34 +95,27 @@ QByteArray WriteFr3(const TReport &input)
     StoreReportProperties(report);
 
     QByteArray out("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n");
-    writeElement(
-        out, 0, report.tag, report.attributes, QString(),
-        [&](int pageDepth) {
-            for (const TReportPage &page : report.pages) {
-                writeElement(
-                    out, pageDepth, page.tag, page.attributes, QString(),
-                    [&](int bandDepth) {
-                        for (const TReportBand &band : page.bands) {
-                            writeElement(
-                                out, bandDepth, band.tag, band.attributes, QString(),
-                                [&](int objectDepth) {
-                                    for (const TReportObject &object : band.objects) {
-                                        writeElement(
-                                            out, objectDepth, object.tag, object.attributes, QString(),
-                                            [&](int d) {
-                                                for (const TReportElement &child : object.children)
-                                                    writeGeneric(out, d, child);
-                                            },
-                                            !object.children.isEmpty());
-                                    }
-                                },
-                                !band.objects.isEmpty());
-                        }
-                    },
-                    !page.bands.isEmpty());
+    if (!openElement(out, 0, report.tag, report.attributes, QString(), !report.pages.isEmpty()))
+        return out;
+    for (const TReportPage &page : report.pages) {
+        if (!openElement(out, 1, page.tag, page.attributes, QString(), !page.bands.isEmpty()))
+            continue;
+        for (const TReportBand &band : page.bands) {
+            if (!openElement(out, 2, band.tag, band.attributes, QString(), !band.objects.isEmpty()))
+                continue;
+            for (const TReportObject &object : band.objects) {
+                if (!openElement(out, 3, object.tag, object.attributes, QString(),
+                                 !object.children.isEmpty()))
+                    continue;
+                for (const TReportElement &child : object.children)
+                    writeGeneric(out, 4, child);
+                closeElement(out, 3, object.tag);
             }
-        },
-        !report.pages.isEmpty());
+            closeElement(out, 2, band.tag);
+        }
+        closeElement(out, 1, page.tag);
+    }
+    closeElement(out, 0, report.tag);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "printing/PictureData.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QtEndian>
 
 namespace {
@@ -14,10 +15,24 @@ bool startsWithImageMagic(const QByteArray &bytes, qsizetype at)
            head.startsWith("GIF8");
 }
 
+// A picture larger than this is no logo: it is not decoded (its header alone
+// can ask for gigabytes).
+constexpr qint64 kMaxPicturePixels = 25'000'000;
+
 QImage loadImage(const QByteArray &bytes)
 {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPicturePixels)
+        return {};
     QImage image;
-    image.loadFromData(bytes);
+    if (!reader.read(&image))
+        return {};
+    if (qint64(image.width()) * image.height() > kMaxPicturePixels)
+        return {};
     return image;
 }
 

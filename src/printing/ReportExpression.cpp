@@ -160,13 +160,21 @@ bool flagOf(const Value &v, const QString &where)
     fail(QStringLiteral("%1 需要逻辑值，得到“%2”").arg(where, plainText(v)));
 }
 
+// A number of days as milliseconds; beyond a few hundred thousand years there is
+// no date to compute.
+qint64 msecsOfDays(double days, const QString &where)
+{
+    if (!(std::fabs(days) <= 1e8))
+        fail(QStringLiteral("%1 的天数 %2 超出日期范围").arg(where, PlainNumberText(days)));
+    return qint64(std::llround(days * 86400000.0));
+}
+
 QDateTime momentOf(const Value &v, const QString &where)
 {
     if (v.kind == Value::Moment)
         return v.moment;
     if (v.kind == Value::Number) // days since 1899-12-30, as Delphi counts
-        return QDateTime(QDate(1899, 12, 30), QTime(0, 0))
-            .addMSecs(qint64(std::llround(v.number * 86400000.0)));
+        return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(msecsOfDays(v.number, where));
     if (v.kind == Value::Text) {
         for (const QString &f : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd"),
                                  QStringLiteral("yyyy/M/d H:mm:ss"), QStringLiteral("yyyy/M/d")}) {
@@ -182,6 +190,14 @@ QDateTime momentOf(const Value &v, const QString &where)
 double daysBetween(const QDateTime &from, const QDateTime &to)
 {
     return double(from.msecsTo(to)) / 86400000.0;
+}
+
+// A character position or count from a number; out-of-range values stop at the ends.
+qsizetype position(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return qsizetype(qBound(-1e15, value, 1e15));
 }
 
 // Rounds to fifteen significant digits, so that sums of prices carry no binary dust.
@@ -204,7 +220,18 @@ struct Node
     QString name;  // field: data set; variable; function; operator
     QString field; // field name
     std::vector<NodePtr> args;
+    int depth = 1; // levels of the tree from this node down
 };
+
+// Deeper trees are refused: evaluating (and freeing) a tree recurses once per
+// level, and "1+1+…+1" nests one level per operator.
+constexpr int kMaxTreeDepth = 256;
+
+bool isAggregate(const QString &name)
+{
+    static const QStringList names = {"sum", "avg", "min", "max", "count"};
+    return names.contains(name.toLower());
+}
 
 bool isIdentStart(QChar c)
 {
@@ -259,6 +286,15 @@ private:
         m_p += symbol.size();
         return true;
     }
+    // Sets the depth of a node from its arguments.
+    static NodePtr measured(NodePtr node)
+    {
+        for (const NodePtr &arg : node->args)
+            node->depth = qMax(node->depth, arg->depth + 1);
+        if (node->depth > kMaxTreeDepth)
+            fail(QStringLiteral("表达式太长或嵌套太深（超过 %1 层）").arg(kMaxTreeDepth));
+        return node;
+    }
     static NodePtr binary(const QString &op, NodePtr left, NodePtr right)
     {
         auto node = std::make_unique<Node>();
@@ -266,7 +302,7 @@ private:
         node->name = op;
         node->args.push_back(std::move(left));
         node->args.push_back(std::move(right));
-        return node;
+        return measured(std::move(node));
     }
 
     // Guards the recursion of nested parentheses, signs and "not".
@@ -309,7 +345,7 @@ private:
             node->type = Node::Unary;
             node->name = QStringLiteral("not");
             node->args.push_back(parseNot());
-            return node;
+            return measured(std::move(node));
         }
         return parseCompare();
     }
@@ -366,7 +402,7 @@ private:
             node->type = Node::Unary;
             node->name = QStringLiteral("-");
             node->args.push_back(std::move(operand));
-            return node;
+            return measured(std::move(node));
         }
         return parsePrimary();
     }
@@ -520,6 +556,12 @@ private:
                 ++m_p;
                 node->type = Node::Call;
                 node->name = name;
+                // An aggregate runs its argument once per row: one inside another
+                // would run rows × rows times.
+                const bool aggregate = isAggregate(name);
+                if (aggregate && m_inAggregate)
+                    fail(QStringLiteral("合计函数 %1 不能用在另一个合计函数里").arg(name));
+                m_inAggregate = m_inAggregate || aggregate;
                 skipSpace();
                 if (!takeSymbol(QStringLiteral(")"))) {
                     do {
@@ -528,7 +570,9 @@ private:
                     if (!takeSymbol(QStringLiteral(")")))
                         fail(QStringLiteral("语法错误：%1 的参数后缺少“)”").arg(name));
                 }
-                return node;
+                if (aggregate)
+                    m_inAggregate = false;
+                return measured(std::move(node));
             }
             if (m_p < m_s.size() && m_s[m_p] == '.' && !name.endsWith('#')) {
                 ++m_p;
@@ -542,6 +586,7 @@ private:
     const QString &m_s;
     qsizetype m_p = 0;
     int m_depth = 0;
+    bool m_inAggregate = false;
 };
 
 // ---- evaluation ---------------------------------------------------------
@@ -666,8 +711,8 @@ private:
         if (f == QLatin1String("copy")) {
             expectArgs(node, 2, 3);
             const QString s = text(0);
-            const qsizetype from = qMax<qsizetype>(1, qsizetype(numberOf(a[1], where))) - 1;
-            const qsizetype count = a.size() > 2 ? qsizetype(numberOf(a[2], where)) : s.size();
+            const qsizetype from = qMax<qsizetype>(1, position(numberOf(a[1], where))) - 1;
+            const qsizetype count = a.size() > 2 ? position(numberOf(a[2], where)) : s.size();
             return Value::ofText(count <= 0 ? QString() : s.mid(from, count));
         }
         if (f == QLatin1String("trim")) {
@@ -810,11 +855,9 @@ private:
             if (l.kind == Value::Null || r.kind == Value::Null)
                 return {};
             if (l.kind == Value::Moment && r.kind != Value::Moment)
-                return Value::ofMoment(l.moment.addMSecs(qint64(std::llround(numberOf(r, op) * 86400000.0))),
-                                       l.dateKind);
+                return Value::ofMoment(l.moment.addMSecs(msecsOfDays(numberOf(r, op), op)), l.dateKind);
             if (r.kind == Value::Moment && l.kind != Value::Moment)
-                return Value::ofMoment(r.moment.addMSecs(qint64(std::llround(numberOf(l, op) * 86400000.0))),
-                                       r.dateKind);
+                return Value::ofMoment(r.moment.addMSecs(msecsOfDays(numberOf(l, op), op)), r.dateKind);
             return Value::ofNumber(numberOf(l, op) + numberOf(r, op));
         }
         if (l.kind == Value::Null || r.kind == Value::Null)
@@ -823,8 +866,7 @@ private:
             if (l.kind == Value::Moment && r.kind == Value::Moment)
                 return Value::ofNumber(daysBetween(r.moment, l.moment));
             if (l.kind == Value::Moment)
-                return Value::ofMoment(l.moment.addMSecs(-qint64(std::llround(numberOf(r, op) * 86400000.0))),
-                                       l.dateKind);
+                return Value::ofMoment(l.moment.addMSecs(-msecsOfDays(numberOf(r, op), op)), l.dateKind);
             return Value::ofNumber(numberOf(l, op) - numberOf(r, op));
         }
         const double a = numberOf(l, op);
@@ -912,8 +954,13 @@ QString formatted(const Value &v, TDisplayKind kind, const QString &format)
             n = numberOfText(v.text);
         if (!n)
             return plainText(v);
-        if (format.contains('%'))
-            return FormatPrintf(format, *n).value_or(plainText(v));
+        if (format.contains('%')) {
+            QString problem;
+            const auto text = FormatPrintf(format, *n, &problem);
+            if (!problem.isEmpty())
+                fail(problem);
+            return text.value_or(plainText(v));
+        }
         return FormatFloat(format, *n);
     }
     case TDisplayKind::DateTime:
@@ -1007,7 +1054,11 @@ QVariant EvaluateExpression(const QString &expression, const TExpressionScope &s
 
 QString FormatReportValue(const QVariant &value, TDisplayKind kind, const QString &format)
 {
-    return formatted(fromVariant(value), kind, format);
+    try {
+        return formatted(fromVariant(value), kind, format);
+    } catch (const Failure &) {
+        return FormatReportValue(value); // a format the engine refuses: the plain value
+    }
 }
 
 QString ExpandText(const QString &text, const TExpressionScope &scope, TDisplayKind kind,

@@ -224,9 +224,14 @@ QString FormatDateTime(const QString &pattern, const QDateTime &value)
     bool twelveHour = pattern.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
                       pattern.contains(QLatin1String("a/p"), Qt::CaseInsensitive) ||
                       pattern.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
+    // A run of one letter; no code takes more than six letters but the year, so
+    // other runs are counted no further (a long run is then read in pieces, each
+    // looked at once).
     auto run = [&](qsizetype i) {
+        const QChar letter = pattern[i].toLower();
+        const qsizetype limit = letter == 'y' ? pattern.size() : 8;
         qsizetype n = 1;
-        while (i + n < pattern.size() && pattern[i + n].toLower() == pattern[i].toLower())
+        while (i + n < pattern.size() && n < limit && pattern[i + n].toLower() == letter)
             ++n;
         return n;
     };
@@ -312,8 +317,17 @@ QString FormatDateTime(const QString &pattern, const QDateTime &value)
     return out;
 }
 
-std::optional<QString> FormatPrintf(const QString &format, double value)
+std::optional<QString> FormatPrintf(const QString &format, double value, QString *error)
 {
+    // Digits of a width or precision; past the limit only whether it was exceeded counts.
+    const auto number = [&format](qsizetype &j) {
+        int n = 0;
+        while (j < format.size() && format[j] >= '0' && format[j] <= '9') {
+            n = qMin(n * 10 + (format[j].unicode() - '0'), kMaxFormatWidth + 1);
+            ++j;
+        }
+        return n;
+    };
     QString out;
     bool any = false;
     for (qsizetype i = 0; i < format.size(); ++i) {
@@ -332,20 +346,24 @@ std::optional<QString> FormatPrintf(const QString &format, double value)
             left = true;
             ++j;
         }
-        QString width, precision;
-        while (j < format.size() && format[j].isDigit())
-            width += format[j++];
+        const int w = number(j);
         bool hasPrecision = false;
+        int prec = 0;
         if (j < format.size() && format[j] == '.') {
             hasPrecision = true;
             ++j;
-            while (j < format.size() && format[j].isDigit())
-                precision += format[j++];
+            prec = number(j);
         }
         if (j >= format.size())
             return std::nullopt;
+        if (w > kMaxFormatWidth || prec > kMaxFormatWidth) {
+            if (error)
+                *error =
+                    QStringLiteral("显示格式“%1”的宽度或精度太大：最多 %2")
+                        .arg(format.mid(i, qMin<qsizetype>(j - i + 1, 40)), QString::number(kMaxFormatWidth));
+            return std::nullopt;
+        }
         const QChar type = format[j].toLower();
-        const int prec = precision.toInt();
         QString text;
         if (type == 'f') {
             text = DecimalText(value, hasPrecision ? prec : 2);
@@ -376,7 +394,6 @@ std::optional<QString> FormatPrintf(const QString &format, double value)
         } else {
             return std::nullopt;
         }
-        const int w = width.toInt();
         if (text.size() < w)
             text = left ? text.leftJustified(w, ' ') : text.rightJustified(w, ' ');
         out += text;

@@ -24,5 +24,7 @@ QString FormatFloat(const QString &pattern, double value);
 QString FormatDateTime(const QString &pattern, const QDateTime &value);
 
 // Delphi Format with one argument: "%2.2f", "%d", "%n", "%m", "%e", "%g", "%x", "%s",
-// with text around them. Nothing when the format holds no such conversion.
-std::optional<QString> FormatPrintf(const QString &format, double value);
+// with text around them. Nothing when the format holds no such conversion, or
+// when a width or precision is above kMaxFormatWidth (then *error says so).
+constexpr int kMaxFormatWidth = 255;
+std::optional<QString> FormatPrintf(const QString &format, double value, QString *error = nullptr);

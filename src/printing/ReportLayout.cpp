@@ -9,7 +9,7 @@ int DataBandRowCount(const TReportBand &band, const TReportData &data, bool *kno
     if (known)
         *known = true;
     if (band.dataSetName.isEmpty())
-        return qMax(0, band.rowCount);
+        return qBound(0, band.rowCount, kMaxBandRows);
     if (const QList<QVariantMap> *rows = FindDataSet(data, band.dataSetName))
         return int(rows->size());
     if (known)
@@ -36,6 +36,9 @@ public:
 
     void run()
     {
+        m_placedBefore = 0;
+        for (const TLayoutPage &page : m_out.pages)
+            m_placedBefore += page.bands.size();
         collectBands();
         m_bottom = m_page.paperHeight - m_page.bottomMargin - (m_pageFooter ? chainHeight(*m_pageFooter) : 0);
         newPage();
@@ -133,15 +136,43 @@ private:
         return p;
     }
 
+    qsizetype pageCount() const { return m_out.pages.size() + m_pages.size(); }
+
+    // True once the layout has reached its limits; nothing more is placed then.
+    bool full()
+    {
+        if (m_full)
+            return true;
+        if (pageCount() <= kMaxLayoutPages && m_placedBefore + m_placed < kMaxLayoutBands)
+            return false;
+        stop(pageCount() > kMaxLayoutPages);
+        return true;
+    }
+
+    void stop(bool pages)
+    {
+        m_full = true;
+        if (m_out.firstError.isEmpty())
+            m_out.firstError =
+                pages ? QStringLiteral("报表超过 %1 页，后面的内容没有排版").arg(kMaxLayoutPages)
+                      : QStringLiteral("报表超过 %1 个数据带，后面的内容没有排版").arg(kMaxLayoutBands);
+    }
+
+    void append(TLayoutPage &page, const TPlacedBand &placed)
+    {
+        page.bands.append(placed);
+        ++m_placed;
+    }
+
     // Puts a band (and its children) at the current position without breaking the page.
     void placeHere(const TReportBand &band, TLayoutPage *target = nullptr)
     {
         TLayoutPage &page = target ? *target : m_pages.last();
-        page.bands.append(placement(band, false));
+        append(page, placement(band, false));
         m_y += heightOf(band);
         const TReportBand *child = childOf(band);
         for (int depth = 0; child && depth < 16; ++depth, child = childOf(*child)) {
-            page.bands.append(placement(*child, false));
+            append(page, placement(*child, false));
             m_y += heightOf(*child);
         }
     }
@@ -151,16 +182,23 @@ private:
     // Puts a band of the page body, starting a new page first when it does not fit.
     void place(const TReportBand &band, bool blank = false)
     {
-        if ((band.startNewPage || !fits(heightOf(band))) && m_bodyOnPage)
+        if (full())
+            return;
+        if ((band.startNewPage || !fits(heightOf(band))) && m_bodyOnPage) {
+            if (pageCount() >= kMaxLayoutPages) {
+                stop(true);
+                return;
+            }
             newPage();
-        m_pages.last().bands.append(placement(band, blank));
+        }
+        append(m_pages.last(), placement(band, blank));
         m_y += heightOf(band);
         m_bodyOnPage = true;
         const TReportBand *child = childOf(band);
         for (int depth = 0; child && depth < 16; ++depth, child = childOf(*child)) {
             if (!fits(heightOf(*child)))
                 newPage();
-            m_pages.last().bands.append(placement(*child, blank));
+            append(m_pages.last(), placement(*child, blank));
             m_y += heightOf(*child);
         }
     }
@@ -218,7 +256,7 @@ private:
     {
         const TReportBand &data = *section.data;
         const int count = DataBandRowCount(data, m_data);
-        const int fixed = qMax(0, data.fixedRowCount);
+        const int fixed = qBound(0, data.fixedRowCount, kMaxBandRows);
         if (count == 0 && fixed == 0)
             return;
         const QString key = data.dataSetName.toLower();
@@ -229,7 +267,7 @@ private:
         m_section = &section;
 
         int onPage = 0;
-        for (int row = 0; row < count; ++row) {
+        for (int row = 0; row < count && !full(); ++row) {
             if (fixed > 0 && onPage == fixed) {
                 newPage();
                 onPage = 0;
@@ -246,7 +284,7 @@ private:
         if (fixed > 0) {
             m_rows.insert(key, -1);
             m_line = 0;
-            for (; onPage < fixed && fits(heightOf(data)); ++onPage)
+            for (; onPage < fixed && fits(heightOf(data)) && !full(); ++onPage)
                 place(data, true);
             m_rows.insert(key, qMax(0, count - 1));
             m_line = count;
@@ -268,6 +306,9 @@ private:
     QList<Section> m_sections;
 
     QList<TLayoutPage> m_pages;
+    qsizetype m_placedBefore = 0; // bands of earlier pages of the template
+    qsizetype m_placed = 0;
+    bool m_full = false;
     double m_y = 0;
     double m_bottom = 0;
     bool m_bodyOnPage = false;

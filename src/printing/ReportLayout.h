@@ -41,8 +41,14 @@ struct TReportLayout
     QString firstError;
 };
 
+// A layout stops at these, with a message in firstError: a delivery note never
+// comes near them, and a damaged template must not take gigabytes.
+constexpr int kMaxLayoutPages = 1000;
+constexpr int kMaxLayoutBands = 100000; // placed bands over all pages
+
 TReportLayout LayoutReport(const TReport &report, const TReportData &data);
 
-// Rows a master data band prints: its data set's rows, or RowCount without a data set.
+// Rows a master data band prints: its data set's rows, or RowCount (at most
+// kMaxBandRows) without a data set.
 // *known is false when the band names a data set that is not there (no rows then).
 int DataBandRowCount(const TReportBand &band, const TReportData &data, bool *known = nullptr);

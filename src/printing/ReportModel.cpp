@@ -374,6 +374,93 @@ void StoreReportProperties(TReport &report)
     visitReport<Storer>(report, false);
 }
 
+namespace {
+
+// Collects the first value beyond its limit.
+class LimitCheck
+{
+public:
+    void number(const QString &where, const char *what, double value, double limit)
+    {
+        if (m_error.isEmpty() && !(std::fabs(value) <= limit))
+            m_error = QStringLiteral("%1 的 %2 为 %3，超出范围（绝对值最大 %4）")
+                          .arg(where, QLatin1String(what), ReportNumberText(value), ReportNumberText(limit));
+    }
+    void rows(const QString &where, const char *what, int value)
+    {
+        if (m_error.isEmpty() && value > kMaxBandRows)
+            m_error = QStringLiteral("%1 的 %2 为 %3，超过上限 %4 行")
+                          .arg(where, QLatin1String(what))
+                          .arg(value)
+                          .arg(kMaxBandRows);
+    }
+    void paper(const QString &where, const char *what, double value)
+    {
+        if (m_error.isEmpty() && !(value > 0 && value <= kMaxPaperMm))
+            m_error =
+                QStringLiteral("%1 的 %2 为 %3 毫米，应在 0 到 %4 毫米之间")
+                    .arg(where, QLatin1String(what), ReportNumberText(value), ReportNumberText(kMaxPaperMm));
+    }
+    void geometry(const QString &where, double left, double top, double width, double height)
+    {
+        number(where, "Left", left, kMaxPositionPixels);
+        number(where, "Top", top, kMaxPositionPixels);
+        number(where, "Width", width, kMaxPositionPixels);
+        number(where, "Height", height, kMaxPositionPixels);
+    }
+    void font(const QString &where, const TReportFont &font)
+    {
+        number(where, "Font.Height", font.height, kMaxFontPixels);
+    }
+    const QString &error() const { return m_error; }
+
+private:
+    QString m_error;
+};
+
+QString described(const char *kind, const QString &name)
+{
+    return name.isEmpty() ? QString::fromUtf8(kind) : QString::fromUtf8(kind) + ' ' + name;
+}
+
+} // namespace
+
+bool CheckReportLimits(const TReport &report, QString *error)
+{
+    LimitCheck check;
+    for (const TReportPage &page : report.pages) {
+        if (!page.isReportPage)
+            continue;
+        const QString pageName = described("页面", page.name);
+        check.paper(pageName, "PaperWidth", page.paperWidth);
+        check.paper(pageName, "PaperHeight", page.paperHeight);
+        check.number(pageName, "LeftMargin", page.leftMargin, kMaxPaperMm);
+        check.number(pageName, "RightMargin", page.rightMargin, kMaxPaperMm);
+        check.number(pageName, "TopMargin", page.topMargin, kMaxPaperMm);
+        check.number(pageName, "BottomMargin", page.bottomMargin, kMaxPaperMm);
+        check.font(pageName, page.font);
+        for (const TReportBand &band : page.bands) {
+            const QString bandName = described("数据带", band.name);
+            check.geometry(bandName, band.left, band.top, band.width, band.height);
+            check.font(bandName, band.font);
+            check.rows(bandName, "RowCount", band.rowCount);
+            check.rows(bandName, "FixedRowCount", band.fixedRowCount);
+            for (const TReportObject &object : band.objects) {
+                const QString objectName = described("对象", object.name);
+                check.geometry(objectName, object.left, object.top, object.width, object.height);
+                check.font(objectName, object.font);
+                check.number(objectName, "Frame.Width", object.frame.width, kMaxSpacingPixels);
+                check.number(objectName, "GapX", object.gapX, kMaxSpacingPixels);
+                check.number(objectName, "GapY", object.gapY, kMaxSpacingPixels);
+                check.number(objectName, "LineSpacing", object.lineSpacing, kMaxSpacingPixels);
+            }
+        }
+    }
+    if (error && !check.error().isEmpty())
+        *error = check.error();
+    return check.error().isEmpty();
+}
+
 TReportObject *FindReportObject(TReport &report, const QString &name)
 {
     for (TReportPage &page : report.pages)

@@ -184,6 +184,19 @@ void LoadReportProperties(TReport &report);
 // attributes whose text already means the member's value are left as written.
 void StoreReportProperties(TReport &report);
 
+// What a template may ask for. Values beyond these are damage or mistakes, and
+// printing them would take gigabytes or hours (a band of a billion rows, a font
+// a kilometre high).
+constexpr int kMaxBandRows = 5000;          // RowCount and FixedRowCount
+constexpr double kMaxPaperMm = 10000;       // paper width and height, margins
+constexpr double kMaxPositionPixels = 1e5;  // left, top, width and height of bands and objects
+constexpr double kMaxFontPixels = 2000;     // font height
+constexpr double kMaxSpacingPixels = 10000; // frame width, gaps, line spacing
+
+// Checks the typed members against the limits above; false with *error naming
+// the page, band or object and the value otherwise.
+bool CheckReportLimits(const TReport &report, QString *error = nullptr);
+
 // The first object with this name on any page, or nullptr.
 TReportObject *FindReportObject(TReport &report, const QString &name);
 const TReportObject *FindReportObject(const TReport &report, const QString &name);
