@@ -39,6 +39,8 @@ set(TAVRIN_CORE_SOURCES
     src/printing/ReportRenderer.cpp
     src/printing/ReportValues.cpp
     src/printing/TemplateList.cpp
+    src/stats/StatExport.cpp
+    src/stats/StatQuery.cpp
     src/users/CurrentUser.cpp
     src/users/Login.cpp
     src/users/PasswordHash.cpp
@@ -72,6 +74,10 @@ set(TAVRIN_GUI_SOURCES
     src/printing/ufrmPreview.cpp
     src/printing/ufrmPrintSetting.cpp
     src/printing/ufrmTemplate.cpp
+    src/stats/StatChart.cpp
+    src/stats/ufrmStatBase.cpp
+    src/stats/ufrmStatDelivery.cpp
+    src/stats/ufrmStatSale.cpp
     src/store/ComboHelper.cpp
     src/users/ufrmLogin.cpp
 )

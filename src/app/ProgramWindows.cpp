@@ -12,6 +12,8 @@
 #include "maintenance/ufrmSqlServer.h"
 #include "printing/ufrmPrintSetting.h"
 #include "printing/ufrmTemplate.h"
+#include "stats/ufrmStatDelivery.h"
+#include "stats/ufrmStatSale.h"
 
 namespace {
 
@@ -38,4 +40,6 @@ void RegisterProgramWindows()
     add<TfrmSqlServer>(QStringLiteral("TfrmSqlServer"));
     add<TfrmPrintSetting>(QStringLiteral("TfrmPrintSetting"));
     add<TfrmTemplate>(QStringLiteral("TfrmTemplate"));
+    add<TfrmStatDelivery>(QStringLiteral("TfrmStatDelivery"));
+    add<TfrmStatSale>(QStringLiteral("TfrmStatSale"));
 }

@@ -1,0 +1,493 @@
+#include "stats/StatQuery.h"
+
+#include "delivery/DeliveryNote.h"
+#include "store/ADOHelper.h"
+
+#include <QSqlError>
+
+namespace {
+
+// Whole hundredths of a stored REAL, summed exactly by the database.
+const char *kCentsOfTotal = "CAST(ROUND(m.TotalMoney * 100) AS INTEGER)";
+
+enum NoteColumn {
+    NoteNo,
+    NoteNumber,
+    NoteDate,
+    NoteTotal,
+    NoteCustomer,
+    NoteContact,
+    NotePhone,
+    NoteAddress,
+    NoteRemark,
+    NoteMaker
+};
+enum SaleColumn { SaleNo, SaleProduct, SaleUnit, SaleQuantity, SalePrice, SaleAmount };
+
+// Query columns of a note row: number, date, total (cents), the six texts, then count and sum.
+constexpr int kNoteCount = 9;
+constexpr int kNoteSum = 10;
+// Query columns of a sales row: product, unit, quantity (cents), amount (cents), count, sum.
+constexpr int kSaleCount = 4;
+constexpr int kSaleSum = 5;
+
+QString notesSql(const QString &where)
+{
+    return QStringLiteral("SELECT m.DeliveryNO, m.DeliveryDate, %1, m.CustomerName, m.CustomerRealName, "
+                          "m.CustomerPhone, m.CustomerAddress, m.Remark, m.CreateRealName, "
+                          "COUNT(*) OVER (), SUM(%1) OVER () FROM tb_DeliveryMain m%2 "
+                          "ORDER BY m.DeliveryDate, m.DeliveryNO")
+        .arg(QLatin1String(kCentsOfTotal), where);
+}
+
+// One row per product and unit, both without letter case; the spelling is that of
+// the group's last stored line (SQLite takes bare columns from the MAX row).
+QString salesSql(const QString &where)
+{
+    return QStringLiteral(
+               "WITH g AS (SELECT MAX(d.ID) AS LastID, d.Product AS Product, d.ProUnit AS ProUnit, "
+               "SUM(CAST(ROUND(d.Num * 100) AS INTEGER)) AS Quantity, "
+               "SUM(CAST(ROUND(d.SubTotal * 100) AS INTEGER)) AS Amount "
+               "FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO%1 "
+               "GROUP BY d.Product COLLATE NOCASE, d.ProUnit COLLATE NOCASE) "
+               "SELECT Product, ProUnit, Quantity, Amount, COUNT(*) OVER (), SUM(Amount) OVER () FROM g "
+               "ORDER BY Amount DESC, Product COLLATE NOCASE, ProUnit COLLATE NOCASE")
+        .arg(where);
+}
+
+bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &params)
+{
+    if (!CanConnect())
+        return false;
+    query = QSqlQuery(Database());
+    if (!query.prepare(sql)) {
+        ReportDbError(QStringLiteral("GetQuery"), query.lastError());
+        return false;
+    }
+    for (const QVariant &value : params)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        ReportDbError(QStringLiteral("GetQuery"), query.lastError());
+        return false;
+    }
+    return true;
+}
+
+double asNumber(TCents cents)
+{
+    return CentsToDouble(cents);
+}
+
+} // namespace
+
+QString CheckStatConditions(const TStatConditions &conditions)
+{
+    if (conditions.useDate) {
+        if (!conditions.begin.isValid() || !conditions.end.isValid())
+            return QStringLiteral("请填写正确的日期！");
+        if (conditions.begin > conditions.end)
+            return QStringLiteral("开始日期不能晚于结束日期！");
+    }
+    return QString();
+}
+
+QString LikeContainsPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    escaped += '%';
+    for (const QChar c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            escaped += '\\';
+        escaped += c;
+    }
+    escaped += '%';
+    return escaped;
+}
+
+QString StatWhereClause(const TStatConditions &conditions, QVariantList &params)
+{
+    QStringList parts;
+    if (conditions.useDate) {
+        parts << QStringLiteral("m.DeliveryDate BETWEEN ? AND ?");
+        params << conditions.begin.toString(QStringLiteral("yyyy-MM-dd 00:00:00"))
+               << conditions.end.toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
+    }
+    if (conditions.useNumber && !conditions.number.isEmpty()) {
+        parts << QStringLiteral("m.DeliveryNO LIKE ? ESCAPE '\\'");
+        params << LikeContainsPattern(conditions.number);
+    }
+    if (conditions.useCustomer && !conditions.customer.isEmpty()) {
+        parts << QStringLiteral("m.CustomerName = ?"); // the column compares without case
+        params << conditions.customer;
+    }
+    if (conditions.useMaker && !conditions.maker.isEmpty()) {
+        parts << QStringLiteral("m.CreateRealName = ?");
+        params << conditions.maker;
+    }
+    if (parts.isEmpty())
+        return QString();
+    return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+std::optional<TCents> UnitPriceCents(TCents amount, TCents quantity)
+{
+    if (quantity == 0)
+        return std::nullopt;
+    // amount / (quantity / 100) in hundredths = amount * 100 / quantity.
+    const __int128 n = static_cast<__int128>(amount) * 100;
+    const __int128 d = quantity;
+    const bool negative = (n < 0) != (d < 0);
+    const __int128 an = n < 0 ? -n : n;
+    const __int128 ad = d < 0 ? -d : d;
+    const __int128 q = (2 * an + ad) / (2 * ad);
+    return static_cast<TCents>(negative ? -q : q);
+}
+
+// ---- result grid ------------------------------------------------------------
+
+TStatModel::TStatModel(TStatKind kind, QObject *parent)
+    : QAbstractTableModel(parent), m_kind(kind), m_headers(headersOf(kind))
+{
+}
+
+QStringList TStatModel::headersOf(TStatKind kind)
+{
+    if (kind == TStatKind::Notes)
+        return {QStringLiteral("序号"),     QStringLiteral("送货单号"), QStringLiteral("送货日期"),
+                QStringLiteral("总金额"),   QStringLiteral("客户名称"), QStringLiteral("联 系 人"),
+                QStringLiteral("联系电话"), QStringLiteral("送货地址"), QStringLiteral("送货单备注"),
+                QStringLiteral("经手人")};
+    return {QStringLiteral("序号"), QStringLiteral("产品名称"), QStringLiteral("产品单位"),
+            QStringLiteral("数量"), QStringLiteral("单价"),     QStringLiteral("金额")};
+}
+
+QList<int> TStatModel::widthsOf(TStatKind kind)
+{
+    if (kind == TStatKind::Notes)
+        return {60, 120, 120, 100, 150, 100, 100, 100, 120, 80};
+    return {60, 350, 100, 120, 120, 160};
+}
+
+Qt::Alignment TStatModel::alignmentOf(TStatKind kind, int column)
+{
+    Qt::Alignment horizontal = Qt::AlignHCenter;
+    if (kind == TStatKind::Notes) {
+        if (column == NoteTotal)
+            horizontal = Qt::AlignRight;
+        else if (column == NoteCustomer || column == NoteAddress || column == NoteMaker)
+            horizontal = Qt::AlignLeft;
+    } else {
+        if (column == SalePrice || column == SaleAmount)
+            horizontal = Qt::AlignRight;
+        else if (column == SaleProduct)
+            horizontal = Qt::AlignLeft;
+    }
+    return horizontal | Qt::AlignVCenter;
+}
+
+bool TStatModel::run(const TStatConditions &conditions)
+{
+    QVariantList params;
+    const QString where = StatWhereClause(conditions, params);
+    QSqlQuery query;
+    if (!prepareAndRun(query, m_kind == TStatKind::Notes ? notesSql(where) : salesSql(where), params))
+        return false;
+    beginResetModel();
+    m_query = std::move(query);
+    m_conditions = conditions;
+    m_hasResult = true;
+    m_count = 0;
+    m_totalAmount = 0;
+    if (m_query.seek(0)) {
+        const int countColumn = m_kind == TStatKind::Notes ? kNoteCount : kSaleCount;
+        const int sumColumn = m_kind == TStatKind::Notes ? kNoteSum : kSaleSum;
+        m_count = m_query.value(countColumn).toInt();
+        m_totalAmount = m_query.value(sumColumn).toLongLong();
+    }
+    endResetModel();
+    return true;
+}
+
+void TStatModel::clear()
+{
+    beginResetModel();
+    m_query = QSqlQuery();
+    m_hasResult = false;
+    m_count = 0;
+    m_totalAmount = 0;
+    endResetModel();
+}
+
+int TStatModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_hasResult)
+        return 0;
+    return m_count + 1;
+}
+
+int TStatModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_headers.size());
+}
+
+bool TStatModel::seek(int row) const
+{
+    if (m_query.at() == row)
+        return true;
+    return m_query.seek(row);
+}
+
+QVariant TStatModel::cell(int row, int column, bool number) const
+{
+    if (row < 0 || row > m_count || column < 0 || column >= m_headers.size() || !m_hasResult)
+        return QVariant();
+    if (row == m_count) { // the total row
+        if (column == 0)
+            return number ? QVariant() : QVariant(QStringLiteral("合计"));
+        const int amountColumn = m_kind == TStatKind::Notes ? int(NoteTotal) : int(SaleAmount);
+        if (column == amountColumn)
+            return number ? QVariant(asNumber(m_totalAmount)) : QVariant(MoneyText(m_totalAmount));
+        if (m_kind == TStatKind::Notes && column == NoteNumber && !number)
+            return QStringLiteral("共%1张").arg(m_count);
+        return QVariant();
+    }
+    if (column == 0)
+        return number ? QVariant(double(row + 1)) : QVariant(row + 1);
+    if (!seek(row))
+        return QVariant();
+    if (m_kind == TStatKind::Notes) {
+        if (column == NoteTotal) {
+            const TCents cents = m_query.value(2).toLongLong();
+            return number ? QVariant(asNumber(cents)) : QVariant(MoneyText(cents));
+        }
+        if (number)
+            return QVariant();
+        if (column == NoteDate)
+            return ListDateText(DateFromStoredText(m_query.value(1).toString()));
+        if (column == NoteNumber)
+            return m_query.value(0).toString();
+        return m_query.value(column - 1).toString(); // customer … maker follow the total
+    }
+    switch (column) {
+    case SaleProduct:
+    case SaleUnit:
+        return number ? QVariant() : QVariant(m_query.value(column - 1).toString());
+    case SaleQuantity: {
+        const TCents quantity = m_query.value(2).toLongLong();
+        return number ? QVariant(asNumber(quantity)) : QVariant(QuantityText(quantity));
+    }
+    case SalePrice: {
+        const auto price = UnitPriceCents(m_query.value(3).toLongLong(), m_query.value(2).toLongLong());
+        if (!price)
+            return number ? QVariant() : QVariant(QString());
+        return number ? QVariant(asNumber(*price)) : QVariant(MoneyText(*price));
+    }
+    case SaleAmount: {
+        const TCents amount = m_query.value(3).toLongLong();
+        return number ? QVariant(asNumber(amount)) : QVariant(MoneyText(amount));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TStatModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(alignmentOf(m_kind, index.column()));
+    if (role == Qt::DisplayRole)
+        return cell(index.row(), index.column(), false);
+    if (role == StatNumberRole)
+        return cell(index.row(), index.column(), true);
+    return QVariant();
+}
+
+QString TStatModel::textAt(int row, int column) const
+{
+    return cell(row, column, false).toString();
+}
+
+QString TStatModel::deliveryNOAt(int row) const
+{
+    if (m_kind != TStatKind::Notes || row < 0 || row >= m_count)
+        return QString();
+    return textAt(row, NoteNumber);
+}
+
+QVariant TStatModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < m_headers.size()) {
+        if (role == Qt::DisplayRole)
+            return m_headers[section];
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool TStatModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size() ||
+        (role != Qt::EditRole && role != Qt::DisplayRole))
+        return false;
+    m_headers[section] = value.toString();
+    Q_EMIT headerDataChanged(orientation, section, section);
+    return true;
+}
+
+QList<TStatChartPoint> TStatModel::chartPoints(int largest) const
+{
+    QList<TStatChartPoint> points;
+    if (!m_hasResult || m_count == 0)
+        return points;
+    if (m_kind == TStatKind::Sales) {
+        // The rows are ordered by amount already.
+        for (int row = 0; row < m_count && row < largest; ++row) {
+            if (!seek(row))
+                return {};
+            const QString product = m_query.value(0).toString();
+            const QString unit = m_query.value(1).toString();
+            points.append(
+                {unit.isEmpty() ? product : product + QStringLiteral("（") + unit + QStringLiteral("）"),
+                 m_query.value(3).toLongLong()});
+        }
+    } else {
+        QVariantList params;
+        const QString where = StatWhereClause(m_conditions, params);
+        params << largest;
+        QSqlQuery query;
+        const QString sql = QStringLiteral("SELECT m.DeliveryNO, %1 AS Cents FROM tb_DeliveryMain m%2 "
+                                           "ORDER BY Cents DESC, m.DeliveryDate, m.DeliveryNO LIMIT ?")
+                                .arg(QLatin1String(kCentsOfTotal), where);
+        if (!prepareAndRun(query, sql, params))
+            return {};
+        while (query.next())
+            points.append({query.value(0).toString(), query.value(1).toLongLong()});
+    }
+    if (m_count > points.size()) {
+        TCents shown = 0;
+        for (const TStatChartPoint &point : points)
+            shown += point.amount;
+        points.append({QStringLiteral("其他"), m_totalAmount - shown});
+    }
+    return points;
+}
+
+// ---- a note's lines -----------------------------------------------------------
+
+QList<TStatLine> NoteLines(const QString &deliveryNO, bool *ok)
+{
+    QList<TStatLine> lines;
+    QSqlQuery query =
+        GetQuery(QStringLiteral("SELECT DeliveryNO, Product, ProUnit, Num, Price, SubTotal, Remark "
+                                "FROM tb_DeliveryDetail WHERE DeliveryNO = ? ORDER BY [index], ID"),
+                 {deliveryNO});
+    if (ok)
+        *ok = query.isActive();
+    while (query.next())
+        lines.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                      CentsFromDouble(query.value(3).toDouble()), CentsFromDouble(query.value(4).toDouble()),
+                      CentsFromDouble(query.value(5).toDouble()), query.value(6).toString()});
+    return lines;
+}
+
+TStatLinesModel::TStatLinesModel(QObject *parent)
+    : QAbstractTableModel(parent),
+      m_headers({QStringLiteral("序号"), QStringLiteral("送货单号"), QStringLiteral("产品名称"),
+                 QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
+                 QStringLiteral("金额"), QStringLiteral("明细备注")})
+{
+}
+
+QList<int> TStatLinesModel::widths()
+{
+    return {60, 150, 240, 100, 100, 100, 100, 200};
+}
+
+bool TStatLinesModel::load(const QString &deliveryNO)
+{
+    bool ok = false;
+    QList<TStatLine> lines = NoteLines(deliveryNO, &ok);
+    if (!ok)
+        return false;
+    beginResetModel();
+    m_lines = std::move(lines);
+    endResetModel();
+    return true;
+}
+
+void TStatLinesModel::clear()
+{
+    beginResetModel();
+    m_lines.clear();
+    endResetModel();
+}
+
+int TStatLinesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
+}
+
+int TStatLinesModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_headers.size());
+}
+
+QVariant TStatLinesModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_lines.size())
+        return QVariant();
+    const int column = index.column();
+    if (role == Qt::TextAlignmentRole) {
+        Qt::Alignment horizontal = Qt::AlignHCenter;
+        if (column == 2)
+            horizontal = Qt::AlignLeft;
+        else if (column == 5 || column == 6)
+            horizontal = Qt::AlignRight;
+        return QVariant::fromValue(horizontal | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    const TStatLine &line = m_lines[index.row()];
+    switch (column) {
+    case 0:
+        return index.row() + 1;
+    case 1:
+        return line.DeliveryNO;
+    case 2:
+        return line.Product;
+    case 3:
+        return line.ProUnit;
+    case 4:
+        return QuantityText(line.Num);
+    case 5:
+        return MoneyText(line.Price);
+    case 6:
+        return MoneyText(line.SubTotal);
+    case 7:
+        return line.Remark;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TStatLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < m_headers.size())
+        return m_headers[section];
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool TStatLinesModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size() ||
+        (role != Qt::EditRole && role != Qt::DisplayRole))
+        return false;
+    m_headers[section] = value.toString();
+    Q_EMIT headerDataChanged(orientation, section, section);
+    return true;
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "delivery/Money.h"
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// The statistics of both statistics windows: which stored notes a set of
+// conditions keeps, the notes themselves (one row each) or their lines totalled
+// per product and unit. Sums are taken in whole hundredths, never by adding
+// doubles.
+
+// The conditions; an unchecked one is left out.
+struct TStatConditions
+{
+    bool useDate = false;
+    QDate begin, end; // whole days, both included
+    bool useNumber = false;
+    QString number; // the note's number contains it, letter case ignored; empty: no condition
+    bool useCustomer = false;
+    QString customer; // exactly this customer, letter case ignored; empty: no condition
+    bool useMaker = false;
+    QString maker; // exactly this maker (CreateRealName); empty: no condition
+};
+
+// What is wrong with the conditions, in the user's words; empty when they can run.
+QString CheckStatConditions(const TStatConditions &conditions);
+
+// " WHERE …" over tb_DeliveryMain (alias m) with its values, or empty when no
+// condition applies.
+QString StatWhereClause(const TStatConditions &conditions, QVariantList &params);
+
+// The text a stored number is searched for: "%", "_" and "\" escaped for LIKE … ESCAPE '\'.
+QString LikeContainsPattern(const QString &text);
+
+// amount ÷ quantity in hundredths, rounded half away from zero; nothing when the
+// quantity is 0.
+std::optional<TCents> UnitPriceCents(TCents amount, TCents quantity);
+
+enum class TStatKind { Notes, Sales };
+
+// A value the chart draws.
+struct TStatChartPoint
+{
+    QString label;
+    TCents amount = 0;
+};
+
+// The role under which numeric cells give their value as a double (amounts,
+// quantities, prices, running numbers); other cells give nothing.
+constexpr int StatNumberRole = Qt::UserRole + 1;
+
+// The result grid of a statistics window. Rows are read from the database as the
+// view needs them; the count and the totals come with the first row, so the
+// last row, "合计", is there at once.
+class TStatModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    TStatModel(TStatKind kind, QObject *parent = nullptr);
+
+    static QStringList headersOf(TStatKind kind);
+    static QList<int> widthsOf(TStatKind kind);
+    static Qt::Alignment alignmentOf(TStatKind kind, int column);
+
+    TStatKind kind() const { return m_kind; }
+
+    // Runs the statistics; false (the error shown, the old rows kept) when the
+    // query failed. The conditions must have passed CheckStatConditions.
+    bool run(const TStatConditions &conditions);
+    void clear();
+    bool hasResult() const { return m_hasResult; }
+
+    int resultCount() const { return m_count; } // rows without the total row
+    TCents totalAmount() const { return m_totalAmount; }
+    bool isTotalRow(int row) const { return m_hasResult && row == m_count; }
+
+    QString textAt(int row, int column) const;
+    // The note's number of a note row; empty for the total row or no row.
+    QString deliveryNOAt(int row) const;
+
+    // The amounts the chart draws: the largest rows, largest first, and one
+    // "其他" for the rest.
+    QList<TStatChartPoint> chartPoints(int largest = 30) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
+
+private:
+    bool seek(int row) const;
+    QVariant cell(int row, int column, bool number) const;
+
+    TStatKind m_kind;
+    QStringList m_headers;
+    TStatConditions m_conditions;
+    mutable QSqlQuery m_query;
+    bool m_hasResult = false;
+    int m_count = 0;
+    TCents m_totalAmount = 0;
+};
+
+// One line of a note, as the note's line grid shows it.
+struct TStatLine
+{
+    QString DeliveryNO, Product, ProUnit;
+    TCents Num = 0, Price = 0, SubTotal = 0;
+    QString Remark;
+};
+
+// The lines of a note in their line order; ok is false when the query failed.
+QList<TStatLine> NoteLines(const QString &deliveryNO, bool *ok = nullptr);
+
+// The note's lines grid.
+class TStatLinesModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TStatLinesModel(QObject *parent = nullptr);
+
+    static QList<int> widths();
+
+    // Reads the lines of the note; on failure the old lines stay.
+    bool load(const QString &deliveryNO);
+    void clear();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
+
+private:
+    QStringList m_headers;
+    QList<TStatLine> m_lines;
+};

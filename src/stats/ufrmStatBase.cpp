@@ -1,0 +1,370 @@
+#include "stats/ufrmStatBase.h"
+
+#include "app/WindowRegistry.h"
+#include "basedata/ufrmBaseForm.h"
+#include "config/Clock.h"
+#include "config/IniHelper.h"
+#include "maintenance/ApplyLanguage.h"
+#include "stats/StatChart.h"
+#include "stats/StatExport.h"
+#include "store/Lookups.h"
+#include "store/Messages.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+const QString kSection = QStringLiteral("Main");
+const QString kShowStyle = QStringLiteral("StatShowStyle");
+const QString kDate = QStringLiteral("StatDeliveryDate");
+const QString kNumber = QStringLiteral("StatDeliveryNO");
+const QString kCustomer = QStringLiteral("StatCustomerName");
+const QString kMaker = QStringLiteral("StatCreateRealName");
+
+QCheckBox *conditionBox(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setChecked(true); // checked at design; the settings decide
+    return box;
+}
+
+QDateEdit *dateBox(QWidget *parent, const QString &name)
+{
+    auto *box = new QDateEdit(parent);
+    box->setObjectName(name);
+    box->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    box->setCalendarPopup(true);
+    box->setMinimumWidth(110);
+    return box;
+}
+
+QComboBox *listBox(QWidget *parent, const QString &name)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(false);
+    box->setMinimumWidth(150);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(12);
+    return box;
+}
+
+QToolButton *refreshPicture(QWidget *parent, const QString &name)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(QIcon(QStringLiteral(":/icons/refresh.svg")));
+    button->setIconSize(QSize(16, 16));
+    button->setAutoRaise(true);
+    button->setToolTip(QStringLiteral("刷新"));
+    button->setAccessibleName(QStringLiteral("刷新"));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setProperty("noTranslate", true); // a picture: its hint keeps its text
+    return button;
+}
+
+// Every name, none chosen. When the names cannot be read the box keeps its items.
+void fillNames(QComboBox *box, const QStringList &names)
+{
+    if (!names.isEmpty() || box->count() == 0) {
+        box->clear();
+        box->addItems(names);
+    }
+    box->setCurrentIndex(-1);
+}
+
+void BindCustomerNameCombo(QComboBox *box)
+{
+    fillNames(box, AllCustomerNames());
+}
+
+void BindRealNameCombo(QComboBox *box)
+{
+    fillNames(box, AllRealNames());
+}
+
+} // namespace
+
+QStringList TfrmStatBase::showStyles()
+{
+    return {QStringLiteral("数值显示"), QStringLiteral("条型图表"), QStringLiteral("饼型图表"),
+            QStringLiteral("折线图表"), QStringLiteral("区域图表"), QStringLiteral("点型图表")};
+}
+
+TfrmStatBase::TfrmStatBase(const TStatWindowSpec &spec, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_spec(spec)
+{
+    using BaseDataWindow::NamedButton;
+    setObjectName(spec.objectName);
+    setWindowTitle(spec.caption);
+
+    grpCondition = new QGroupBox(QStringLiteral("统计条件"), this);
+    grpCondition->setObjectName(QStringLiteral("grpCondition"));
+    chkDeliveryDate =
+        conditionBox(grpCondition, QStringLiteral("chkDeliveryDate"), QStringLiteral("送货日期"));
+    dateBegin = dateBox(grpCondition, spec.beginName);
+    lbl2 = new QLabel(QStringLiteral("至"), grpCondition);
+    lbl2->setObjectName(QStringLiteral("lbl2"));
+    dateEnd = dateBox(grpCondition, spec.endName);
+    lbl2->setBuddy(dateEnd);
+    chkDeliveryNO = conditionBox(grpCondition, QStringLiteral("chkDeliveryNO"), QStringLiteral("送货单号"));
+    edtDeliveryNO = new QLineEdit(grpCondition);
+    edtDeliveryNO->setObjectName(QStringLiteral("edtDeliveryNO"));
+    chkCustomerName =
+        conditionBox(grpCondition, QStringLiteral("chkCustomerName"), QStringLiteral("客户名称"));
+    customerBox = listBox(grpCondition, spec.customerName);
+    imgRefreshCustomerName = refreshPicture(grpCondition, QStringLiteral("imgRefreshCustomerName"));
+    chkCreateRealName =
+        conditionBox(grpCondition, QStringLiteral("chkCreateRealName"), QStringLiteral("经手人"));
+    makerBox = listBox(grpCondition, spec.makerName);
+    imgRefreshCreateRealName = refreshPicture(grpCondition, QStringLiteral("imgRefreshCreateRealName"));
+    styleBox = listBox(grpCondition, spec.styleName);
+    styleBox->addItems(showStyles());
+    styleBox->setCurrentIndex(0);
+    styleBox->setMinimumContentsLength(8);
+    lbl1 = new QLabel(QStringLiteral("显示方式"), grpCondition);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    lbl1->setBuddy(styleBox);
+    btnExportExcel = NamedButton(grpCondition, QStringLiteral("btnExportExcel"), QStringLiteral("导出Excel"));
+    btnStat = NamedButton(grpCondition, QStringLiteral("btnStat"), QStringLiteral("统计"));
+    QFont bold = btnStat->font();
+    bold.setBold(true);
+    btnStat->setFont(bold);
+    btnStat->setDefault(true);
+    SetEnterButton(this, btnStat);
+    // The check boxes name their fields for screen readers.
+    dateBegin->setAccessibleName(chkDeliveryDate->text());
+    edtDeliveryNO->setAccessibleName(chkDeliveryNO->text());
+    customerBox->setAccessibleName(chkCustomerName->text());
+    makerBox->setAccessibleName(chkCreateRealName->text());
+
+    auto *grid = new QGridLayout(grpCondition);
+    grid->addWidget(chkDeliveryDate, 0, 0);
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(dateBegin, 1);
+    dates->addWidget(lbl2);
+    dates->addWidget(dateEnd, 1);
+    grid->addLayout(dates, 0, 1);
+    grid->addWidget(chkDeliveryNO, 0, 2);
+    grid->addWidget(edtDeliveryNO, 0, 3);
+    grid->addWidget(lbl1, 0, 4);
+    grid->addWidget(styleBox, 0, 5);
+    grid->addWidget(chkCustomerName, 1, 0);
+    auto *customers = new QHBoxLayout;
+    customers->addWidget(customerBox, 1);
+    customers->addWidget(imgRefreshCustomerName);
+    grid->addLayout(customers, 1, 1);
+    grid->addWidget(chkCreateRealName, 1, 2);
+    auto *makers = new QHBoxLayout;
+    makers->addWidget(makerBox, 1);
+    makers->addWidget(imgRefreshCreateRealName);
+    grid->addLayout(makers, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnExportExcel);
+    buttons->addWidget(btnStat);
+    grid->addLayout(buttons, 1, 4, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grpCondition->setFixedHeight(116);
+
+    gbResult = new QGroupBox(QStringLiteral("统计结果"), this);
+    gbResult->setObjectName(QStringLiteral("gbResult"));
+    resultPlace = new QStackedWidget(this);
+    m_model = new TStatModel(spec.kind, this);
+    resultGrid = new QTableView(resultPlace);
+    resultGrid->setObjectName(spec.gridName);
+    resultGrid->setModel(m_model);
+    resultGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    resultGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    resultGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultGrid->verticalHeader()->setVisible(false);
+    resultGrid->verticalHeader()->setDefaultSectionSize(30);
+    resultGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    resultGrid->horizontalHeader()->setHighlightSections(false);
+    const QList<int> widths = TStatModel::widthsOf(spec.kind);
+    for (int c = 0; c < widths.size(); ++c)
+        resultGrid->setColumnWidth(c, widths[c]);
+    dbcht1 = new QChartView(resultPlace);
+    dbcht1->setObjectName(QStringLiteral("dbcht1"));
+    dbcht1->setRenderHint(QPainter::Antialiasing);
+    resultPlace->addWidget(resultGrid);
+    resultPlace->addWidget(dbcht1);
+    resultPlace->setCurrentWidget(resultGrid); // the chart is hidden at first
+
+    connect(chkDeliveryDate, &QCheckBox::clicked, this, &TfrmStatBase::chkDeliveryDateClick);
+    connect(chkDeliveryNO, &QCheckBox::clicked, this, &TfrmStatBase::chkDeliveryNOClick);
+    connect(chkCustomerName, &QCheckBox::clicked, this, &TfrmStatBase::chkCustomerNameClick);
+    connect(chkCreateRealName, &QCheckBox::clicked, this, &TfrmStatBase::chkCreateRealNameClick);
+    connect(imgRefreshCustomerName, &QToolButton::clicked, this, &TfrmStatBase::imgRefreshCustomerNameClick);
+    connect(imgRefreshCreateRealName, &QToolButton::clicked, this,
+            &TfrmStatBase::imgRefreshCreateRealNameClick);
+    connect(styleBox, &QComboBox::activated, this, [this] { ShowStyleChange(); });
+    connect(btnStat, &QPushButton::clicked, this, &TfrmStatBase::btnStatClick);
+    connect(btnExportExcel, &QPushButton::clicked, this, &TfrmStatBase::btnExportExcelClick);
+
+    resize(spec.clientSize);
+}
+
+void TfrmStatBase::FormCreate()
+{
+    // Set without the change handler: loading is no choice of the user.
+    const int style = IniReadInteger(kSection, kShowStyle, 0);
+    styleBox->setCurrentIndex(style >= 0 && style < styleBox->count() ? style : 0);
+    const QDate today = Clock::today();
+    dateBegin->setDate(QDate(today.year(), today.month(), 1));
+    dateEnd->setDate(today);
+    chkDeliveryDate->setChecked(IniReadBool(kSection, kDate, true));
+    chkDeliveryNO->setChecked(IniReadBool(kSection, kNumber, true));
+    chkCustomerName->setChecked(IniReadBool(kSection, kCustomer, true));
+    chkCreateRealName->setChecked(IniReadBool(kSection, kMaker, true));
+    dateBegin->setEnabled(chkDeliveryDate->isChecked());
+    dateEnd->setEnabled(chkDeliveryDate->isChecked());
+    edtDeliveryNO->setEnabled(chkDeliveryNO->isChecked());
+    customerBox->setEnabled(chkCustomerName->isChecked());
+    makerBox->setEnabled(chkCreateRealName->isChecked());
+    BindCustomerNameCombo(customerBox);
+    BindRealNameCombo(makerBox);
+    ApplyLanguage(this);
+}
+
+void TfrmStatBase::chkDeliveryDateClick()
+{
+    dateBegin->setEnabled(chkDeliveryDate->isChecked());
+    dateEnd->setEnabled(chkDeliveryDate->isChecked());
+    IniWriteBool(kSection, kDate, chkDeliveryDate->isChecked());
+}
+
+void TfrmStatBase::chkDeliveryNOClick()
+{
+    edtDeliveryNO->setEnabled(chkDeliveryNO->isChecked());
+    IniWriteBool(kSection, kNumber, chkDeliveryNO->isChecked());
+}
+
+void TfrmStatBase::chkCustomerNameClick()
+{
+    customerBox->setEnabled(chkCustomerName->isChecked());
+    IniWriteBool(kSection, kCustomer, chkCustomerName->isChecked());
+}
+
+void TfrmStatBase::chkCreateRealNameClick()
+{
+    makerBox->setEnabled(chkCreateRealName->isChecked());
+    IniWriteBool(kSection, kMaker, chkCreateRealName->isChecked());
+}
+
+void TfrmStatBase::imgRefreshCustomerNameClick()
+{
+    BindCustomerNameCombo(customerBox);
+}
+
+void TfrmStatBase::imgRefreshCreateRealNameClick()
+{
+    BindRealNameCombo(makerBox);
+}
+
+void TfrmStatBase::ShowStyleChange()
+{
+    IniWriteInteger(kSection, kShowStyle, styleBox->currentIndex());
+    btnExportExcel->setEnabled(styleBox->currentIndex() == 0);
+    showResult();
+}
+
+TStatConditions TfrmStatBase::conditions() const
+{
+    TStatConditions c;
+    c.useDate = chkDeliveryDate->isChecked();
+    c.begin = dateBegin->date();
+    c.end = dateEnd->date();
+    c.useNumber = chkDeliveryNO->isChecked();
+    c.number = edtDeliveryNO->text();
+    c.useCustomer = chkCustomerName->isChecked();
+    c.customer = customerBox->currentIndex() >= 0 ? customerBox->currentText() : QString();
+    c.useMaker = chkCreateRealName->isChecked();
+    c.maker = makerBox->currentIndex() >= 0 ? makerBox->currentText() : QString();
+    return c;
+}
+
+void TfrmStatBase::btnStatClick()
+{
+    const TStatConditions c = conditions();
+    const QString problem = CheckStatConditions(c);
+    if (!problem.isEmpty()) {
+        MsgHint(problem);
+        return;
+    }
+    if (!m_model->run(c))
+        return;
+    resultChanged();
+    showResult();
+}
+
+// The grid for "数值显示" or before any run; otherwise the chart of the result.
+void TfrmStatBase::showResult()
+{
+    const int style = styleBox->currentIndex();
+    if (style <= 0 || !m_model->hasResult()) {
+        resultPlace->setCurrentWidget(resultGrid);
+        return;
+    }
+    QChart *old = dbcht1->chart();
+    dbcht1->setChart(MakeStatChart(static_cast<TStatChartStyle>(style), m_model->chartPoints()));
+    delete old;
+    resultPlace->setCurrentWidget(dbcht1);
+}
+
+QString TfrmStatBase::proposedExportName() const
+{
+    return ProposedExportName(windowTitle());
+}
+
+void TfrmStatBase::btnExportExcelClick()
+{
+    const QString proposed = proposedExportName();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString path = Prompts().saveFileName(btnExportExcel->text(), QDir(folder).filePath(proposed + ".xlsx"),
+                                          QStringLiteral("Excel文件 (*.xlsx)"));
+    if (path.trimmed().isEmpty() || QFileInfo(path).fileName().trimmed().isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+        // The dialog asked about the name as typed; the name with its extension
+        // may be another file.
+        path += QStringLiteral(".xlsx");
+        if (QFileInfo::exists(path) &&
+            !MsgConfirm(QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QFileInfo(path).fileName())))
+            return;
+    }
+    QList<int> widths;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        widths << resultGrid->columnWidth(c);
+    QString error;
+    if (!ExportGridToXlsx(*m_model, widths, path, &error)) {
+        MsgError(error);
+        return;
+    }
+    MsgDone(QStringLiteral("导出成功！"));
+}
+
+void TfrmStatBase::keyPressEvent(QKeyEvent *event)
+{
+    if (!BaseDataWindow::HandleWindowKey(this, event))
+        QWidget::keyPressEvent(event);
+}
