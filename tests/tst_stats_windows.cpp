@@ -1,0 +1,379 @@
+#include "StatFixture.h"
+#include "TestEnv.h"
+#include "XlsxReadBack.h"
+
+#include "app/WindowRegistry.h"
+#include "config/Clock.h"
+#include "config/IniHelper.h"
+#include "maintenance/LanguageHelper.h"
+#include "stats/StatQuery.h"
+#include "stats/ufrmStatDelivery.h"
+#include "stats/ufrmStatSale.h"
+
+#include <QAbstractSeries>
+#include <QApplication>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPieSeries>
+#include <QPushButton>
+#include <QStackedBarSeries>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using StatFixture::addNote;
+
+namespace {
+
+std::unique_ptr<TfrmStatBase> makeWindow(bool delivery)
+{
+    if (delivery)
+        return std::make_unique<TfrmStatDelivery>();
+    return std::make_unique<TfrmStatSale>();
+}
+
+// The user picks a display style from the box.
+void pickStyle(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+void clickRow(QTableView *grid, int row)
+{
+    grid->scrollTo(grid->model()->index(row, 0));
+    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+QStringList column(const QAbstractItemModel *model, int c)
+{
+    QStringList texts;
+    for (int r = 0; r < model->rowCount(); ++r)
+        texts << model->index(r, c).data().toString();
+    return texts;
+}
+
+void fixToday()
+{
+    Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+}
+
+// Notes of March 2024 and one of February; customers and makers in the lists.
+void addMarchNotes()
+{
+    QVERIFY(StatFixture::addCustomer("甲公司"));
+    QVERIFY(StatFixture::addCustomer("乙公司"));
+    QVERIFY(StatFixture::addUser("zhang", "张三"));
+    QVERIFY(addNote("M1", "2024-03-01 00:00:00", 1000, "甲公司", "张三",
+                    {{"螺丝", "个", 1000, 100, 1000, 1, "r1"}}));
+    QVERIFY(addNote("M2", "2024-03-05 23:59:59", 2550, "乙公司", "张三",
+                    {{"垫片", "盒", 100, 550, 550, 2}, {"螺丝", "个", 2000, 100, 2000, 1}}));
+    QVERIFY(addNote("F1", "2024-02-29 12:00:00", 9900, "甲公司", "管理员"));
+}
+
+} // namespace
+
+class TestStatsWindows : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void windowsAsCreated_data()
+    {
+        QTest::addColumn<bool>("delivery");
+        QTest::addColumn<QStringList>("names"); // begin, end, customer, maker, style, grid
+        QTest::addColumn<QStringList>("headers");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("notes") << true << QStringList{"edtBegein",         "edtEnd",       "cbbCustomerName",
+                                                      "cbbCreateRealName", "cbbShowStyle", "sgMain"}
+                               << TStatModel::headersOf(TStatKind::Notes) << "单据统计";
+        QTest::newRow("sales") << false << QStringList{"deBegein",         "deEnd",       "cbCustomerName",
+                                                       "cbCreateRealName", "cbShowStyle", "sg1"}
+                               << TStatModel::headersOf(TStatKind::Sales) << "销量统计";
+    }
+    // With none of the five keys in the settings: every condition checked and
+    // enabled, this month up to today, both name boxes filled with none chosen.
+    void windowsAsCreated()
+    {
+        QFETCH(bool, delivery);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, headers);
+        QFETCH(QString, caption);
+        TTestEnv env;
+        fixToday();
+        addMarchNotes();
+        auto window = makeWindow(delivery);
+        QCOMPARE(window->windowTitle(), caption);
+        auto *begin = window->findChild<QDateEdit *>(names[0]);
+        auto *end = window->findChild<QDateEdit *>(names[1]);
+        auto *customers = window->findChild<QComboBox *>(names[2]);
+        auto *makers = window->findChild<QComboBox *>(names[3]);
+        auto *style = window->findChild<QComboBox *>(names[4]);
+        auto *grid = window->findChild<QTableView *>(names[5]);
+        QVERIFY(begin && end && customers && makers && style && grid);
+        QCOMPARE(begin->date(), QDate(2024, 3, 1));
+        QCOMPARE(end->date(), QDate(2024, 3, 5));
+        for (const char *box : {"chkDeliveryDate", "chkDeliveryNO", "chkCustomerName", "chkCreateRealName"})
+            QVERIFY2(window->findChild<QCheckBox *>(box)->isChecked(), box);
+        for (QWidget *input : QList<QWidget *>{begin, end, customers, makers, window->edtDeliveryNO})
+            QVERIFY(input->isEnabled());
+        QCOMPARE(customers->count(), 2);
+        QCOMPARE(customers->currentIndex(), -1);
+        QVERIFY(makers->findText("张三") >= 0);
+        QCOMPARE(makers->currentIndex(), -1);
+        QCOMPARE(style->currentIndex(), 0);
+        QCOMPARE(style->count(), 6);
+        QCOMPARE(style->itemText(5), QString("点型图表"));
+        QVERIFY(window->btnExportExcel->isEnabled());
+        QVERIFY(window->btnStat->isDefault());
+        QCOMPARE(column(grid->model(), 0), QStringList());
+        for (int c = 0; c < headers.size(); ++c)
+            QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
+        QCOMPARE(window->resultPlace->currentWidget(), grid);
+        QVERIFY(window->findChild<QChartView *>("dbcht1"));
+        QVERIFY(window->findChild<QToolButton *>("imgRefreshCustomerName"));
+        QVERIFY(window->findChild<QToolButton *>("imgRefreshCreateRealName"));
+
+        // Enter in the number box runs the statistics of this month.
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->edtDeliveryNO->setFocus();
+        QTest::keyClick(window->edtDeliveryNO, Qt::Key_Return);
+        QCOMPARE(grid->model()->rowCount(), delivery ? 3 : 3); // two notes or two products, and the total
+        QCOMPARE(grid->model()->index(2, 0).data().toString(), QString("合计"));
+        // Escape closes the window.
+        QTest::keyClick(window->edtDeliveryNO, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+    }
+
+    // A change in either window is where the other starts when it is created later.
+    void settingsShared_data()
+    {
+        QTest::addColumn<bool>("deliveryFirst");
+        QTest::newRow("notes window first") << true;
+        QTest::newRow("sales window first") << false;
+    }
+    void settingsShared()
+    {
+        QFETCH(bool, deliveryFirst);
+        TTestEnv env;
+        {
+            auto first = makeWindow(deliveryFirst);
+            first->chkDeliveryNO->click();
+            first->chkCreateRealName->click();
+            QVERIFY(!first->edtDeliveryNO->isEnabled());
+            QVERIFY(!first->makerBox->isEnabled());
+            pickStyle(first->styleBox, 2);
+            QVERIFY(!first->btnExportExcel->isEnabled());
+        }
+        QCOMPARE(IniReadString("Main", "StatDeliveryNO", "?"), QString("0"));
+        QCOMPARE(IniReadString("Main", "StatCreateRealName", "?"), QString("0"));
+        QCOMPARE(IniReadInteger("Main", "StatShowStyle", -1), 2);
+        auto second = makeWindow(!deliveryFirst);
+        QVERIFY(!second->chkDeliveryNO->isChecked());
+        QVERIFY(!second->edtDeliveryNO->isEnabled());
+        QVERIFY(!second->chkCreateRealName->isChecked());
+        QVERIFY(!second->makerBox->isEnabled());
+        QVERIFY(second->chkDeliveryDate->isChecked());
+        QVERIFY(second->chkCustomerName->isChecked());
+        QVERIFY(second->customerBox->isEnabled());
+        QCOMPARE(second->styleBox->currentIndex(), 2);
+        // A restored chart style leaves the export button as it is until the user picks one.
+        QVERIFY(second->btnExportExcel->isEnabled());
+        second->chkCreateRealName->click();
+        QCOMPARE(IniReadString("Main", "StatCreateRealName", "?"), QString("1"));
+        QVERIFY(second->makerBox->isEnabled());
+    }
+
+    void styleSwitchesExportAndChart_data()
+    {
+        QTest::addColumn<bool>("delivery");
+        QTest::newRow("notes") << true;
+        QTest::newRow("sales") << false;
+    }
+    void styleSwitchesExportAndChart()
+    {
+        QFETCH(bool, delivery);
+        TTestEnv env;
+        fixToday();
+        addMarchNotes();
+        auto window = makeWindow(delivery);
+        window->btnStat->click();
+        for (int style = 1; style <= 5; ++style) {
+            pickStyle(window->styleBox, style);
+            QVERIFY(!window->btnExportExcel->isEnabled());
+            QCOMPARE(window->resultPlace->currentWidget(), window->dbcht1);
+            QChart *chart = window->dbcht1->chart();
+            QCOMPARE(chart->series().size(), 1);
+            QCOMPARE(chart->series().first()->name(), QString("TotalMoney"));
+            QVERIFY(chart->title().isEmpty());
+            if (style == 1) { // one bar per row, each in its own colour
+                auto *bars = qobject_cast<QStackedBarSeries *>(chart->series().first());
+                QVERIFY(bars);
+                QCOMPARE(bars->count(), 2);
+                QVERIFY(bars->barSets()[0]->color() != bars->barSets()[1]->color());
+                QCOMPARE(bars->barSets()[0]->at(0), delivery ? 25.5 : 30.0); // the largest first
+            }
+            if (style == 2)
+                QCOMPARE(qobject_cast<QPieSeries *>(chart->series().first())->count(), 2);
+        }
+        pickStyle(window->styleBox, 0);
+        QVERIFY(window->btnExportExcel->isEnabled());
+        QCOMPARE(window->resultPlace->currentWidget(), window->resultGrid);
+        QCOMPARE(IniReadInteger("Main", "StatShowStyle", -1), 0);
+
+        // A chart style chosen before the run: the run draws the chart.
+        pickStyle(window->styleBox, 3);
+        window->btnStat->click();
+        QCOMPARE(window->resultPlace->currentWidget(), window->dbcht1);
+    }
+
+    void beginAfterEndRunsNothing()
+    {
+        TTestEnv env;
+        fixToday();
+        addMarchNotes();
+        TfrmStatSale window;
+        window.deBegein->setDate(QDate(2024, 3, 6));
+        window.btnStat->click();
+        QCOMPARE(env.prompts.texts(), QStringList{"开始日期不能晚于结束日期！"});
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Hint);
+        QCOMPARE(window.sg1->model()->rowCount(), 0);
+        // Unchecked, the dates do not matter.
+        window.chkDeliveryDate->click();
+        window.btnStat->click();
+        QCOMPARE(env.prompts.shown.size(), 1);
+        QCOMPARE(column(window.sg1->model(), 1), (QStringList{"螺丝", "垫片", ""}));
+    }
+
+    void conditionsFromTheControls()
+    {
+        TTestEnv env;
+        fixToday();
+        addMarchNotes();
+        TfrmStatDelivery window;
+        window.edtBegein->setDate(QDate(2024, 2, 1));
+        window.cbbCustomerName->setCurrentIndex(window.cbbCustomerName->findText("甲公司"));
+        window.btnStat->click();
+        QCOMPARE(column(window.sgMain->model(), 1), (QStringList{"F1", "M1", "共2张"}));
+        QCOMPARE(window.sgMain->model()->index(2, 3).data().toString(), QString("109.00"));
+        // A refreshed box has no choice again, so the condition falls away.
+        window.imgRefreshCustomerName->click();
+        QCOMPARE(window.cbbCustomerName->currentIndex(), -1);
+        window.edtDeliveryNO->setText("m");
+        window.btnStat->click();
+        QCOMPARE(column(window.sgMain->model(), 1), (QStringList{"M1", "M2", "共2张"}));
+    }
+
+    void clickShowsTheNoteLines()
+    {
+        TTestEnv env;
+        fixToday();
+        addMarchNotes();
+        TfrmStatDelivery window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.sgMainClick(); // before any statistics: nothing
+        QCOMPARE(window.sgDetail->model()->rowCount(), 0);
+        window.btnStat->click();
+        clickRow(window.sgMain, 1);
+        QCOMPARE(column(window.sgDetail->model(), 2), (QStringList{"螺丝", "垫片"})); // by line number
+        QCOMPARE(column(window.sgDetail->model(), 1), (QStringList{"M2", "M2"}));
+        QCOMPARE(window.sgDetail->model()->index(1, 5).data().toString(), QString("5.50"));
+        clickRow(window.sgMain, 2); // the total row
+        QCOMPARE(window.sgDetail->model()->rowCount(), 0);
+        clickRow(window.sgMain, 0);
+        QCOMPARE(column(window.sgDetail->model(), 7), QStringList{"r1"});
+        window.btnStat->click(); // a new result forgets the lines
+        QCOMPARE(window.sgDetail->model()->rowCount(), 0);
+        QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    void exportFromTheWindow()
+    {
+        TTestEnv env;
+        fixToday();
+        addMarchNotes();
+        TfrmStatSale window;
+        window.btnStat->click();
+        QCOMPARE(window.proposedExportName(), QString("销量统计(统计时间2024年03月05日)"));
+
+        // Cancelled: nothing written, nothing said.
+        window.btnExportExcel->click();
+        QVERIFY(env.prompts.shown.isEmpty());
+
+        // A name typed without its extension gets it.
+        const QString path = env.home() + "/销量";
+        env.prompts.fileAnswers.enqueue(path);
+        window.btnExportExcel->click();
+        QCOMPARE(env.prompts.texts(), QStringList{"导出成功！"});
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Done);
+        const auto cells = XlsxReadBack::firstSheet(path + ".xlsx");
+        QCOMPARE(cells.value("B2").value, QString("螺丝"));
+        QVERIFY(cells.value("F2").number);
+        QCOMPARE(cells.value("F2").value.toDouble(), 30.0);
+        QCOMPARE(cells.value("A4").value, QString("合计"));
+
+        // That file exists now: the user is asked, and No keeps it.
+        env.prompts.clear();
+        env.prompts.fileAnswers.enqueue(path);
+        window.btnExportExcel->click();
+        QCOMPARE(env.prompts.shown.size(), 1);
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Confirm);
+
+        // A folder that is not there: the reason, and no success.
+        env.prompts.clear();
+        env.prompts.fileAnswers.enqueue(env.home() + "/no such folder/a.xlsx");
+        window.btnExportExcel->click();
+        QCOMPARE(env.prompts.shown.size(), 1);
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Error);
+        QVERIFY(env.prompts.shown[0].text.contains("文件夹不存在"));
+    }
+
+    void proposedNameFollowsTheCaption()
+    {
+        TTestEnv env;
+        fixToday();
+        SetCurrentLanguageName("English");
+        TfrmStatDelivery window;
+        QCOMPARE(window.windowTitle(), QString("Note statistics"));
+        QCOMPARE(window.proposedExportName(), QString("Note statistics(统计时间2024年03月05日)"));
+        QCOMPARE(window.btnStat->text(), QString("Run"));
+    }
+
+    void menuOpensEachWindowOnce_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::newRow("notes") << "TfrmStatDelivery";
+        QTest::newRow("sales") << "TfrmStatSale";
+    }
+    void menuOpensEachWindowOnce()
+    {
+        QFETCH(QString, className);
+        TTestEnv env;
+        RegisterProgramWindows();
+        QWidget owner;
+        QWidget *window = ShowWindowNamed(className, &owner);
+        QVERIFY(window && window->isVisible());
+        auto *stat = qobject_cast<TfrmStatBase *>(window);
+        QVERIFY(stat);
+        stat->edtDeliveryNO->setText("kept");
+        window->close();
+        QCOMPARE(ShowWindowNamed(className, &owner), window);
+        QCOMPARE(stat->edtDeliveryNO->text(), QString("kept"));
+    }
+};
+
+QTEST_MAIN(TestStatsWindows)
+#include "tst_stats_windows.moc"
