@@ -21,6 +21,7 @@
 #include "delivery/DeliveryStore.h"
 #include "delivery/Money.h"
 #include "delivery/ProductPickerModel.h"
+#include "stats/StatQuery.h"
 #include "store/ADOHelper.h"
 #include "store/Lookups.h"
 #include "store/Messages.h"
@@ -31,6 +32,7 @@
 #include <QDir>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -187,6 +189,103 @@ void PickerRaw(benchmark::State &state, QString text)
         }
     }
     state.counters["fetched"] = static_cast<double>(fetched);
+}
+
+// ---- statistics over a year ----------------------------------------------------
+
+// The last 365 days up to today, no other condition: what a shop asks at the end of a year.
+TStatConditions lastYear()
+{
+    TStatConditions c;
+    c.useDate = true;
+    c.end = Clock::today();
+    c.begin = c.end.addDays(-364);
+    return c;
+}
+
+// What "统计" does: run the statistics and show the first screen of the grid
+// and its total row.
+void StatOurs(benchmark::State &state, TStatKind kind)
+{
+    TStatModel model(kind);
+    for (auto _ : state) {
+        if (!model.run(lastYear())) {
+            state.SkipWithError("the statistics failed");
+            break;
+        }
+        const int rows = std::min(model.resultCount(), kScreenRows);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < model.columnCount(); ++c) {
+                QVariant value = model.data(model.index(r, c));
+                benchmark::DoNotOptimize(value);
+            }
+        QVariant total = model.data(model.index(model.resultCount(), model.columnCount() - 1));
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["rows"] = model.resultCount();
+}
+
+// The same statement through the sqlite3 API, stepping the first screen.
+void StatRaw(benchmark::State &state, TStatKind kind)
+{
+    QVariantList params;
+    const std::string sql = utf8(StatQuerySql(kind, lastYear(), params));
+    const std::string first = utf8(params[0].toString()), last = utf8(params[1].toString());
+    const int columns = kind == TStatKind::Notes ? 11 : 6; // the count and the sum last
+    int64_t rows = 0;
+    for (auto _ : state) {
+        TRawStmt query(g->raw, sql);
+        query.bind(1, first).bind(2, last);
+        for (int r = 0; r < kScreenRows && query.step(); ++r) {
+            rows = query.integer(columns - 2);
+            for (int c = 0; c < columns; ++c) {
+                std::string_view text = query.text(c);
+                benchmark::DoNotOptimize(text);
+            }
+        }
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// Before timing: the year's totals against sums taken here, row by row, in
+// whole hundredths.
+void checkStatistics()
+{
+    const TStatConditions year = lastYear();
+    const std::string first = utf8(year.begin.toString("yyyy-MM-dd 00:00:00"));
+    const std::string last = utf8(year.end.toString("yyyy-MM-dd 23:59:59"));
+    int64_t notes = 0;
+    TCents noteCents = 0, lineCents = 0;
+    {
+        TRawStmt q(g->raw, "SELECT TotalMoney FROM tb_DeliveryMain WHERE DeliveryDate BETWEEN ? AND ?");
+        q.bind(1, first).bind(2, last);
+        while (q.step()) {
+            ++notes;
+            noteCents += std::llround(q.real(0) * 100);
+        }
+    }
+    {
+        TRawStmt q(g->raw,
+                   "SELECT d.SubTotal FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = "
+                   "m.DeliveryNO WHERE m.DeliveryDate BETWEEN ? AND ?");
+        q.bind(1, first).bind(2, last);
+        while (q.step())
+            lineCents += std::llround(q.real(0) * 100);
+    }
+    TStatModel byNote(TStatKind::Notes), byProduct(TStatKind::Sales);
+    if (!byNote.run(year) || !byProduct.run(year))
+        fail(QStringLiteral("the statistics failed"));
+    if (byNote.resultCount() != notes || byNote.totalAmount() != noteCents)
+        fail(QStringLiteral("statistics by note: %1 notes, %2 in all; counted here %3 and %4")
+                 .arg(byNote.resultCount())
+                 .arg(MoneyText(byNote.totalAmount()))
+                 .arg(notes)
+                 .arg(MoneyText(noteCents)));
+    if (byProduct.totalAmount() != lineCents)
+        fail(QStringLiteral("statistics by product: %1 in all; the lines add up to %2")
+                 .arg(MoneyText(byProduct.totalAmount()), MoneyText(lineCents)));
+    std::printf("check: a year's statistics — %lld notes, %d product rows, %s — match the rows summed here\n",
+                static_cast<long long>(notes), byProduct.resultCount(), qPrintable(MoneyText(noteCents)));
 }
 
 // ---- saving a note -----------------------------------------------------------
@@ -515,6 +614,8 @@ const std::vector<TCase> &cases()
         {"Picker_Empty", "picker refill, empty text (every product)", 0},
         {"SaveNote_50Lines", "save a 50-line note (WAL, synchronous=FULL)", 20},
         {"LoadNote_20Lines", "reopen a 20-line note", 0},
+        {"Stat_ByNote_Year", "statistics by note, one year: run + 40 rows + total row", 500},
+        {"Stat_ByProduct_Year", "statistics by product, one year: run + 40 rows + total row", 500},
     };
     return list;
 }
@@ -612,6 +713,10 @@ void registerCases()
     add("SaveNote_50Lines/raw", SaveRaw);
     add("LoadNote_20Lines/ours", LoadOurs);
     add("LoadNote_20Lines/raw", LoadRaw);
+    add("Stat_ByNote_Year/ours", StatOurs, TStatKind::Notes);
+    add("Stat_ByNote_Year/raw", StatRaw, TStatKind::Notes);
+    add("Stat_ByProduct_Year/ours", StatOurs, TStatKind::Sales);
+    add("Stat_ByProduct_Year/raw", StatRaw, TStatKind::Sales);
 }
 
 } // namespace
@@ -665,6 +770,7 @@ int main(int argc, char *argv[])
         checkList(TDeliveryFilter::ThisMonth, QStringLiteral("this-month"));
         pickNoteWith20Lines();
         prepareNoteToSave();
+        checkStatistics();
         if (!context.prompts.shown.isEmpty())
             fail(QStringLiteral("the program showed a message: %1").arg(context.prompts.texts().join(" / ")));
         std::printf("\n");

@@ -153,7 +153,7 @@ private Q_SLOTS:
                                    "联系人", "123", "地址",       "备注",    "张三"};
         for (int c = 0; c < first.size(); ++c)
             QCOMPARE(model.textAt(0, c), first[c]);
-        QCOMPARE(model.textAt(1, 2), QString("2024-03-02 09:30:15"));
+        QCOMPARE(model.textAt(1, 2), QString("2024-03-02"));
         QCOMPARE(model.textAt(1, 3), QString("0.05"));
         QCOMPARE(model.textAt(2, 3), QString("1234.61"));
         QCOMPARE(model.data(model.index(2, 3), StatNumberRole).toDouble(), 1234.61);

@@ -30,8 +30,9 @@ QBarCategoryAxis *categoryAxis(const QList<TStatChartPoint> &points)
     for (const TStatChartPoint &point : points)
         labels << (point.label.size() > 16 ? point.label.left(15) + QChar(0x2026) : point.label);
     axis->append(labels);
+    axis->setTruncateLabels(false); // slanted, a label may be wider than its place
     if (points.size() > 8)
-        axis->setLabelsAngle(-60);
+        axis->setLabelsAngle(-90); // upright: each label stands under its own bar
     return axis;
 }
 
@@ -92,7 +93,7 @@ QChart *pieChart(const QList<TStatChartPoint> &points)
     for (QPieSlice *slice : series->slices()) {
         slice->setLabel(
             QStringLiteral("%1 %2%").arg(slice->label()).arg(slice->percentage() * 100, 0, 'f', 1));
-        slice->setLabelVisible(slice->percentage() >= 0.02);
+        slice->setLabelVisible(slice->percentage() >= 0.03); // the legend names the small ones
     }
     series->setPieSize(0.7);
     auto *chart = new QChart;

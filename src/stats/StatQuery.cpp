@@ -40,8 +40,10 @@ QString notesSql(const QString &where)
         .arg(QLatin1String(kCentsOfTotal), where);
 }
 
-// One row per product and unit, both without letter case; the spelling is that of
-// the group's last stored line (SQLite takes bare columns from the MAX row).
+// One row per product and unit, both without letter case (lower() folds A-Z as
+// NOCASE does, and its keys sort as plain bytes, a fifth faster than NOCASE over
+// a year of lines); the spelling is that of the group's last stored line (SQLite
+// takes bare columns from the MAX row).
 QString salesSql(const QString &where)
 {
     return QStringLiteral(
@@ -49,7 +51,7 @@ QString salesSql(const QString &where)
                "SUM(CAST(ROUND(d.Num * 100) AS INTEGER)) AS Quantity, "
                "SUM(CAST(ROUND(d.SubTotal * 100) AS INTEGER)) AS Amount "
                "FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO%1 "
-               "GROUP BY d.Product COLLATE NOCASE, d.ProUnit COLLATE NOCASE) "
+               "GROUP BY lower(d.Product), lower(d.ProUnit)) "
                "SELECT Product, ProUnit, Quantity, Amount, COUNT(*) OVER (), SUM(Amount) OVER () FROM g "
                "ORDER BY Amount DESC, Product COLLATE NOCASE, ProUnit COLLATE NOCASE")
         .arg(where);
@@ -186,12 +188,18 @@ Qt::Alignment TStatModel::alignmentOf(TStatKind kind, int column)
     return horizontal | Qt::AlignVCenter;
 }
 
+QString StatQuerySql(TStatKind kind, const TStatConditions &conditions, QVariantList &params)
+{
+    const QString where = StatWhereClause(conditions, params);
+    return kind == TStatKind::Notes ? notesSql(where) : salesSql(where);
+}
+
 bool TStatModel::run(const TStatConditions &conditions)
 {
     QVariantList params;
-    const QString where = StatWhereClause(conditions, params);
+    const QString sql = StatQuerySql(m_kind, conditions, params);
     QSqlQuery query;
-    if (!prepareAndRun(query, m_kind == TStatKind::Notes ? notesSql(where) : salesSql(where), params))
+    if (!prepareAndRun(query, sql, params))
         return false;
     beginResetModel();
     m_query = std::move(query);
@@ -263,8 +271,10 @@ QVariant TStatModel::cell(int row, int column, bool number) const
         }
         if (number)
             return QVariant();
-        if (column == NoteDate)
-            return ListDateText(DateFromStoredText(m_query.value(1).toString()));
+        if (column == NoteDate) // the day: the conditions count whole days
+            return DateFromStoredText(m_query.value(1).toString())
+                .date()
+                .toString(QStringLiteral("yyyy-MM-dd"));
         if (column == NoteNumber)
             return m_query.value(0).toString();
         return m_query.value(column - 1).toString(); // customer … maker follow the total

@@ -44,6 +44,10 @@ std::optional<TCents> UnitPriceCents(TCents amount, TCents quantity);
 
 enum class TStatKind { Notes, Sales };
 
+// The statement behind a result grid and its values: the rows in the grid's
+// order, each with the row count and the summed amount in its last two columns.
+QString StatQuerySql(TStatKind kind, const TStatConditions &conditions, QVariantList &params);
+
 // A value the chart draws.
 struct TStatChartPoint
 {

@@ -196,6 +196,7 @@ TfrmStatBase::TfrmStatBase(const TStatWindowSpec &spec, QWidget *parent)
     resultGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     resultGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     resultGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultGrid->setWordWrap(false);
     resultGrid->verticalHeader()->setVisible(false);
     resultGrid->verticalHeader()->setDefaultSectionSize(30);
     resultGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

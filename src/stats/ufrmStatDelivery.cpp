@@ -51,6 +51,7 @@ TfrmStatDelivery::TfrmStatDelivery(QWidget *parent) : TfrmStatBase(deliverySpec(
     sgDetail->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgDetail->setSelectionMode(QAbstractItemView::SingleSelection);
     sgDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgDetail->setWordWrap(false);
     sgDetail->verticalHeader()->setVisible(false);
     sgDetail->verticalHeader()->setDefaultSectionSize(30);
     sgDetail->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
