@@ -237,6 +237,15 @@ private Q_SLOTS:
         pickStyle(window->styleBox, 3);
         window->btnStat->click();
         QCOMPARE(window->resultPlace->currentWidget(), window->dbcht1);
+
+        // Nothing found: every style draws an empty chart.
+        window->edtDeliveryNO->setText("no such number");
+        window->btnStat->click();
+        for (int style = 1; style <= 5; ++style) {
+            pickStyle(window->styleBox, style);
+            QCOMPARE(window->resultPlace->currentWidget(), window->dbcht1);
+        }
+        QVERIFY(env.prompts.shown.isEmpty());
     }
 
     void beginAfterEndRunsNothing()

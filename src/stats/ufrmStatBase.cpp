@@ -222,6 +222,14 @@ TfrmStatBase::TfrmStatBase(const TStatWindowSpec &spec, QWidget *parent)
     connect(btnStat, &QPushButton::clicked, this, &TfrmStatBase::btnStatClick);
     connect(btnExportExcel, &QPushButton::clicked, this, &TfrmStatBase::btnExportExcelClick);
 
+    // Tab order: the first row of conditions, then the second, then the result.
+    const QList<QWidget *> order = {chkDeliveryDate,   dateBegin, dateEnd,         chkDeliveryNO,
+                                    edtDeliveryNO,     styleBox,  chkCustomerName, customerBox,
+                                    chkCreateRealName, makerBox,  btnExportExcel,  btnStat,
+                                    resultGrid};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
     resize(spec.clientSize);
 }
 
