@@ -12,12 +12,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace {
-
-QTemporaryDir *g_home = nullptr;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     (void)argc;
@@ -25,8 +19,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // Every input is written to disk twice: memory-backed storage keeps that fast.
     const QString base =
         QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    g_home = new QTemporaryDir(base + QStringLiteral("/tavrin-fuzz-XXXXXX"));
-    qputenv("TAVRIN_HOME", g_home->path().toUtf8());
+    // Removed when the program ends.
+    static QTemporaryDir home(base + QStringLiteral("/tavrin-fuzz-XXXXXX"));
+    qputenv("TAVRIN_HOME", home.path().toUtf8());
     AppPaths::reset();
     QDir().mkpath(AppPaths::languageDir());
     IniWriteString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"), QStringLiteral("Fuzz"));

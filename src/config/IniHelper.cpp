@@ -339,9 +339,8 @@ TIniFile::ReadState TIniFile::read(TIniText &text, QString *error) const
                          .arg(kMaxBytes);
         return ReadState::Failed;
     }
-    // Read one byte more than allowed, for a file that grew since its size was taken.
-    const QByteArray bytes = file.read(kMaxBytes + 1);
-    if (bytes.size() > kMaxBytes || file.error() != QFileDevice::NoError) {
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() > kMaxBytes || file.error() != QFileDevice::NoError) { // grown, or failed
         if (error)
             *error = QStringLiteral("无法读取文件 %1：%2").arg(nativePath(m_path), file.errorString());
         return ReadState::Failed;

@@ -285,6 +285,12 @@ bool LoadFr3(const QString &path, TReport &report, QString *error)
             *error = QStringLiteral("无法打开模板文件 %1：%2").arg(path, file.errorString());
         return false;
     }
-    // One byte more than allowed is enough to tell a file that is too large.
-    return ReadFr3(file.read(kMaxTemplateBytes + 1), report, error);
+    if (file.size() > kMaxTemplateBytes) {
+        if (error)
+            *error = QStringLiteral("模板文件太大（%1 字节），最多 %2 字节")
+                         .arg(file.size())
+                         .arg(kMaxTemplateBytes);
+        return false;
+    }
+    return ReadFr3(file.readAll(), report, error);
 }
