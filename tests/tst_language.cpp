@@ -106,7 +106,10 @@ private Q_SLOTS:
         TTestEnv env(false);
         const QByteArray content = "[Translations]\n统计=Stats\n" + QByteArray(TIniFile::kMaxBytes, ';');
         writeLanguage("Huge", content);
+        QVERIFY(LanguageFileProblem().isEmpty());
         QVERIFY(IniWriteString("Main", "CurrentLanguage", "Huge"));
+        QVERIFY2(LanguageFileProblem().contains("Huge.ini") && LanguageFileProblem().contains("太大"),
+                 qPrintable(LanguageFileProblem()));
         QCOMPARE(TTranslator("Huge").translate(" 统计 "), QString("统计"));
         QVERIFY(GetTranslationKeys().isEmpty());
         QVERIFY(!WriteTranslation("Translations", "统计", "New"));

@@ -529,6 +529,23 @@ private Q_SLOTS:
         QCOMPARE(FindReportObject(report, "A")->text, read);
     }
 
+    // Without an XML declaration, a file that is not UTF-8 is the older form: memo
+    // texts in UTF-8, every other attribute in GBK.
+    void olderFormWithoutDeclaration()
+    {
+        // Font.Name="宋体" in GBK, Text="送货单" in UTF-8.
+        const QByteArray bytes = "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"T\">"
+                                 "<TfrxMemoView Name=\"A\" Font.Name=\"\xCB\xCE\xCC\xE5\" Text=\"" +
+                                 QString("送货单").toUtf8() +
+                                 "\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>";
+        TReport report;
+        QVERIFY(ReadFr3(bytes, report));
+        const TReportObject *memo = FindReportObject(report, "A");
+        QVERIFY(memo);
+        QCOMPARE(memo->font.name, QString("宋体"));
+        QCOMPARE(memo->text, QString("送货单"));
+    }
+
     // A picture of more pixels than any logo has is not decoded (its header alone
     // can ask for gigabytes); one at the limit is.
     void hugePictureIsRefused_data()

@@ -333,7 +333,7 @@ TIniFile::ReadState TIniFile::read(TIniText &text, QString *error) const
     }
     if (file.size() > kMaxBytes) {
         if (error)
-            *error = QStringLiteral("文件 %1 太大（%2 字节），不是有效的设置文件：最多 %3 字节。")
+            *error = QStringLiteral("文件 %1 太大（%2 字节，最多 %3 字节），没有读取。")
                          .arg(nativePath(m_path))
                          .arg(file.size())
                          .arg(kMaxBytes);

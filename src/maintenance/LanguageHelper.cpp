@@ -12,19 +12,31 @@ const QString kDefaultLanguage = QStringLiteral("简体中文");
 const QString kTranslations = QStringLiteral("Translations");
 QString g_currentLanguage = kDefaultLanguage;
 
-QString settingsLanguageFile() { return LanguageFile(ReadCurrentLanguageSetting()); }
+QString settingsLanguageFile()
+{
+    return LanguageFile(ReadCurrentLanguageSetting());
+}
 
 } // namespace
 
-QString CurrentLanguageName() { return g_currentLanguage; }
-void SetCurrentLanguageName(const QString &name) { g_currentLanguage = name; }
+QString CurrentLanguageName()
+{
+    return g_currentLanguage;
+}
+void SetCurrentLanguageName(const QString &name)
+{
+    g_currentLanguage = name;
+}
 
 QString ReadCurrentLanguageSetting()
 {
     return IniReadString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"), kDefaultLanguage);
 }
 
-QString LanguageFile(const QString &name) { return AppPaths::languageDir() + '/' + name + QStringLiteral(".ini"); }
+QString LanguageFile(const QString &name)
+{
+    return AppPaths::languageDir() + '/' + name + QStringLiteral(".ini");
+}
 
 QStringList GetLanguageList()
 {
@@ -55,6 +67,15 @@ QStringList GetTranslationValues()
 bool WriteTranslation(const QString &section, const QString &key, const QString &value)
 {
     return TIniFile(settingsLanguageFile()).write(section, key, value);
+}
+
+QString LanguageFileProblem()
+{
+    TIniText text;
+    QString error;
+    if (TIniFile(settingsLanguageFile()).read(text, &error) == TIniFile::ReadState::Failed)
+        return error;
+    return QString();
 }
 
 TTranslator::TTranslator(const QString &languageName)

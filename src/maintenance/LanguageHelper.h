@@ -22,6 +22,11 @@ QStringList GetTranslationKeys();
 QStringList GetTranslationValues();
 bool WriteTranslation(const QString &section, const QString &key, const QString &value);
 
+// Why the current language file cannot be used (it cannot be read, or is far too
+// large to be a language file), for the window that lists its texts; empty when
+// it can, or does not exist.
+QString LanguageFileProblem();
+
 // The lookup ApplyLanguage makes for each text of a window: the custom text,
 // trimmed; the text itself, trimmed, when there is none or it is blank.
 class TTranslator
