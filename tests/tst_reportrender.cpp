@@ -421,6 +421,7 @@ private Q_SLOTS:
     void layoutStopsAtItsLimits_data()
     {
         QTest::addColumn<int>("bands");
+        QTest::addColumn<int>("objects"); // on each band
         QTest::addColumn<int>("rowCount");
         QTest::addColumn<int>("fixedRowCount");
         QTest::addColumn<double>("heightMm");
@@ -428,15 +429,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("placed");
         QTest::addColumn<QString>("error");
         QTest::newRow("rows taller than the page")
-            << 1 << kMaxBandRows << 0 << 200.0 << kMaxLayoutPages << kMaxLayoutPages << "超过 1000 页";
-        QTest::newRow("row count beyond the limit") << 1 << 2000000000 << 0 << 0.0 << 1 << kMaxBandRows << "";
-        QTest::newRow("padding beyond the limit") << 1 << 0 << 2000000000 << 0.0 << 1 << kMaxBandRows << "";
+            << 1 << 0 << kMaxBandRows << 0 << 200.0 << kMaxLayoutPages << kMaxLayoutPages << "超过 1000 页";
+        QTest::newRow("row count beyond the limit")
+            << 1 << 0 << 2000000000 << 0 << 0.0 << 1 << kMaxBandRows << "";
+        QTest::newRow("padding beyond the limit")
+            << 1 << 0 << 0 << 2000000000 << 0.0 << 1 << kMaxBandRows << "";
         QTest::newRow("many bands of many rows")
-            << 30 << kMaxBandRows << 0 << 0.0 << 1 << kMaxLayoutBands << "超过 100000 个数据带";
+            << 50 << 0 << kMaxBandRows << 0 << 0.0 << 1 << kMaxLayoutItems << "超过 200000 个数据带和对象";
+        QTest::newRow("rows of many objects") << 1 << 99 << kMaxBandRows << 0 << 0.0 << 1
+                                              << kMaxLayoutItems / 100 << "超过 200000 个数据带和对象";
     }
     void layoutStopsAtItsLimits()
     {
         QFETCH(int, bands);
+        QFETCH(int, objects);
         QFETCH(int, rowCount);
         QFETCH(int, fixedRowCount);
         QFETCH(double, heightMm);
@@ -449,6 +455,8 @@ private Q_SLOTS:
             data.dataSetName.clear(); // RowCount rows without a data set
             data.rowCount = rowCount;
             data.fixedRowCount = fixedRowCount;
+            for (int o = 0; o < objects; ++o)
+                data.objects << memo(QString("m%1").arg(o), 0, 0, 1, 1, "x");
             page.bands << data;
         }
         const TReportLayout layout = LayoutReport(reportOf(page), TReportData());

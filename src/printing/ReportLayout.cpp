@@ -38,7 +38,8 @@ public:
     {
         m_placedBefore = 0;
         for (const TLayoutPage &page : m_out.pages)
-            m_placedBefore += page.bands.size();
+            for (const TPlacedBand &placed : page.bands)
+                m_placedBefore += cost(placed);
         collectBands();
         m_bottom = m_page.paperHeight - m_page.bottomMargin - (m_pageFooter ? chainHeight(*m_pageFooter) : 0);
         newPage();
@@ -136,6 +137,9 @@ private:
         return p;
     }
 
+    // What painting a placed band takes: the band and each of its objects.
+    static qsizetype cost(const TPlacedBand &placed) { return 1 + placed.band->objects.size(); }
+
     qsizetype pageCount() const { return m_out.pages.size() + m_pages.size(); }
 
     // True once the layout has reached its limits; nothing more is placed then.
@@ -143,7 +147,7 @@ private:
     {
         if (m_full)
             return true;
-        if (pageCount() <= kMaxLayoutPages && m_placedBefore + m_placed < kMaxLayoutBands)
+        if (pageCount() <= kMaxLayoutPages && m_placedBefore + m_placed < kMaxLayoutItems)
             return false;
         stop(pageCount() > kMaxLayoutPages);
         return true;
@@ -155,13 +159,13 @@ private:
         if (m_out.firstError.isEmpty())
             m_out.firstError =
                 pages ? QStringLiteral("报表超过 %1 页，后面的内容没有排版").arg(kMaxLayoutPages)
-                      : QStringLiteral("报表超过 %1 个数据带，后面的内容没有排版").arg(kMaxLayoutBands);
+                      : QStringLiteral("报表超过 %1 个数据带和对象，后面的内容没有排版").arg(kMaxLayoutItems);
     }
 
     void append(TLayoutPage &page, const TPlacedBand &placed)
     {
         page.bands.append(placed);
-        ++m_placed;
+        m_placed += cost(placed);
     }
 
     // Puts a band (and its children) at the current position without breaking the page.
@@ -306,7 +310,7 @@ private:
     QList<Section> m_sections;
 
     QList<TLayoutPage> m_pages;
-    qsizetype m_placedBefore = 0; // bands of earlier pages of the template
+    qsizetype m_placedBefore = 0; // cost of the earlier pages of the template
     qsizetype m_placed = 0;
     bool m_full = false;
     double m_y = 0;

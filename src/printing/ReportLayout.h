@@ -44,7 +44,7 @@ struct TReportLayout
 // A layout stops at these, with a message in firstError: a delivery note never
 // comes near them, and a damaged template must not take gigabytes.
 constexpr int kMaxLayoutPages = 1000;
-constexpr int kMaxLayoutBands = 100000; // placed bands over all pages
+constexpr int kMaxLayoutItems = 200000; // placed bands and their objects over all pages
 
 TReportLayout LayoutReport(const TReport &report, const TReportData &data);
 
