@@ -5,7 +5,9 @@ set(TAVRIN_CORE_SOURCES
     src/config/AppPaths.cpp
     src/config/Clock.cpp
     src/config/IniHelper.cpp
+    src/config/InstanceLock.cpp
     src/store/ADOHelper.cpp
+    src/store/DatabaseFiles.cpp
     src/store/DataChanges.cpp
     src/store/Lookups.cpp
     src/store/Messages.cpp
@@ -22,6 +24,7 @@ set(TAVRIN_CORE_SOURCES
     src/delivery/EditorDraft.cpp
     src/delivery/Money.cpp
     src/delivery/ProductPickerModel.cpp
+    src/maintenance/BackgroundJob.cpp
     src/maintenance/DatabaseBackup.cpp
     src/maintenance/LanguageHelper.cpp
     src/maintenance/Scramble.cpp
@@ -70,6 +73,7 @@ set(TAVRIN_GUI_SOURCES
     src/maintenance/ufrmDatabaseBackup.cpp
     src/maintenance/ufrmDatabaseFile.cpp
     src/maintenance/ufrmDatabaseRestore.cpp
+    src/maintenance/ufrmRestoreFromBackup.cpp
     src/maintenance/ufrmSqlServer.cpp
     src/printing/ufrmPreview.cpp
     src/printing/ufrmPrintSetting.cpp

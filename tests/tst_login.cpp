@@ -6,6 +6,7 @@
 #include "users/Login.h"
 #include "users/PasswordHash.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -131,6 +132,9 @@ private Q_SLOTS:
         file.close();
         QVERIFY(!ConnectForLogin());
         QVERIFY(!ConnectForLogin());
+        // The login says which file and why, in plain words.
+        QCOMPARE(DatabaseFailureText(), "数据库文件：" + QDir::toNativeSeparators(AppPaths::databaseFile()) +
+                                            "\r原因：不是数据库文件，或文件已损坏");
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), garbage);
         file.close();

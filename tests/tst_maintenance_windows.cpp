@@ -5,6 +5,11 @@
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
+#include "config/InstanceLock.h"
+#include "delivery/DeliveryListModel.h"
+#include "delivery/DeliveryListTab.h"
+#include "delivery/DeliveryNote.h"
+#include "delivery/ProductPickerModel.h"
 #include "maintenance/DatabaseBackup.h"
 #include "maintenance/LanguageHelper.h"
 #include "maintenance/Scramble.h"
@@ -15,11 +20,17 @@
 #include "users/CurrentUser.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -66,6 +77,71 @@ QString message(QWidget *window)
     return child<QLabel>(window, "lblMsg")->text();
 }
 
+// Runs the event loop until the program ends; a guard ends a loop that would run on.
+int runUntilTheProgramEnds()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(60000);
+    return QApplication::exec();
+}
+
+// The number of notes in a database file, and its integrity check.
+int notesIn(const QString &path, QString *integrity)
+{
+    int notes = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "peek");
+        db.setDatabaseName(path);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec("PRAGMA integrity_check") && q.next())
+                *integrity = q.value(0).toString();
+            if (q.exec("SELECT COUNT(*) FROM tb_DeliveryMain") && q.next())
+                notes = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("peek");
+    return notes;
+}
+
+// 300 notes over the last hours and 300 products named "螺丝 M…".
+void fillNotesAndProducts()
+{
+    TTransaction write;
+    for (int i = 0; i < 300; ++i) {
+        QVERIFY(InsertSql("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, TotalMoney) "
+                          "VALUES (?, ?, ?, ?)",
+                          {QString("No%1").arg(i, 4, 10, QChar('0')),
+                           StoredDateText(kMoment.addSecs(-60 * i)), QString("客户%1").arg(i), 10.5}));
+        QVERIFY(
+            InsertSql("INSERT INTO tb_Product (Code, Name, Unit, Price) VALUES (?, ?, ?, ?)",
+                      {QString("CP%1").arg(i, 3, 10, QChar('0')), QString("螺丝 M%1").arg(i), "个", 1.5}));
+    }
+    QVERIFY(write.commit());
+}
+
+// The list on "全部单据" and the picker searched for "螺丝" both hold more rows
+// than their first batch, so each keeps a statement open on the program's
+// connection, which then cannot run VACUUM itself.
+void holdStatementsOpen(TfrmMain &main, const QString &home)
+{
+    QCOMPARE(main.list->cbbListFilter->currentText(), QString("全部单据"));
+    QCOMPARE(main.list->model->totalCount(), 300);
+    QVERIFY(main.list->model->rowCount() < 300);
+    QVERIFY(main.list->model->canFetchMore());
+    auto *picker = qobject_cast<TProductPickerModel *>(child<QTableView>(&main, "sgSelectProduct")->model());
+    QVERIFY(picker);
+    QVERIFY(picker->search("螺丝"));
+    QVERIFY(picker->rowCount() < 300);
+    QVERIFY(picker->canFetchMore());
+    QSqlQuery direct(Database());
+    QVERIFY(!direct.exec("VACUUM INTO '" + home + "/direct.bak'"));
+}
+
 // An administrator or an ordinary user is logged in, with a backup of the data
 // as it was ("甲") and the data changed since ("乙").
 struct TRestoreFixture
@@ -103,6 +179,8 @@ class TestMaintenanceWindows : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The backup runs in a thread of its own; the label says how it went, with
+    // the reason when it failed. Two in one second get names of their own.
     void backupWindowReportsInItsStatusLabel()
     {
         TTestEnv env;
@@ -114,25 +192,45 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), QString("备份数据"));
         QCOMPARE(child<QLineEdit>(&window, "edtPath")->text(), folder);
         QCOMPARE(message(&window), QString("提示"));
+        QSignalSpy finished(&window, &TfrmDatabaseBackup::backupFinished);
 
         click(&window, "btnBackup");
+        QVERIFY(finished.wait(60000));
         QCOMPARE(message(&window), QString("提示：备份数据成功 14:07:09"));
         QVERIFY(QFileInfo::exists(folder + "/Data_2024_03_05_14：07：09.bak"));
-        click(&window, "btnBackup"); // same second: the name is taken
-        QCOMPARE(message(&window), QString("提示：备份数据失败 14:07:09"));
+        click(&window, "btnBackup"); // same second: a name of its own
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(message(&window), QString("提示：备份数据成功 14:07:09"));
+        QVERIFY(QFileInfo::exists(folder + "/Data_2024_03_05_14：07：09_2.bak"));
+
+        QFile blocker(env.home() + "/blocked"); // even root cannot make a folder there
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        SetBackupFolder(blocker.fileName());
+        click(&window, "btnBackup");
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(message(&window), "提示：备份数据失败 14:07:09  备份目录的位置上已有一个同名文件：" +
+                                       QDir::toNativeSeparators(blocker.fileName()));
+        QCOMPARE(finished.size(), 3);
+        QCOMPARE(finished[2][0].toBool(), false);
         QVERIFY(env.prompts.shown.isEmpty());
     }
 
-    // The main window runs the backup on exit without showing the window.
+    // The main window runs the backup on exit without showing the window; the
+    // window itself shows nothing but its label (the main window tells the user).
     void closingBackupIsSilent()
     {
         TTestEnv env;
         Clock::setFixed(kMoment);
         SetBackupFolder(env.home() + "/missing/bak");
         TfrmDatabaseBackup window;
+        QSignalSpy finished(&window, &TfrmDatabaseBackup::backupFinished);
         window.btnBackupClick();
+        QVERIFY(finished.wait(60000));
         QVERIFY(!window.isVisible());
-        QCOMPARE(message(&window), QString("提示：备份数据失败 14:07:09"));
+        QVERIFY(message(&window).startsWith("提示：备份数据失败 14:07:09  备份目录的上级目录不存在："));
+        QCOMPARE(finished[0][1].toString(),
+                 "备份目录的上级目录不存在：" + QDir::toNativeSeparators(env.home() + "/missing"));
         QVERIFY(env.prompts.shown.isEmpty());
     }
 
@@ -265,9 +363,13 @@ private Q_SLOTS:
         TRestoreFixture f("管理员");
         QVERIFY(!f.backup.isEmpty());
         QSignalSpy restored(f.window.get(), &TfrmDatabaseRestore::restored);
+        QSignalSpy finished(f.window.get(), &TfrmDatabaseRestore::restoreFinished);
         f.typePath("  " + f.backup + "  ");
         f.env.prompts.confirmAnswers.enqueue(true);
         click(f.window.get(), "btnRestore");
+        QVERIFY(f.window->isRestoring());
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished[0][0].toBool(), true);
         QCOMPARE(f.env.prompts.shown.size(), 2);
         QCOMPARE(f.env.prompts.shown[1].kind, TMsgKind::Hint);
         QCOMPARE(f.env.prompts.shown[1].text, QString("提示：还原数据成功，请重新运行程序！"));
@@ -326,14 +428,103 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(f.window.get(), "edtPath")->text(), garbage);
 
         f.env.prompts.confirmAnswers.enqueue(true);
+        QSignalSpy finished(f.window.get(), &TfrmDatabaseRestore::restoreFinished);
         click(f.window.get(), "btnRestore");
+        QVERIFY(finished.wait(60000));
         QCOMPARE(message(f.window.get()), QString("提示：还原数据失败！"));
         QCOMPARE(f.env.prompts.shown.size(), 2);
         QCOMPARE(f.env.prompts.shown[1].kind, TMsgKind::Error);
-        QVERIFY(f.env.prompts.shown[1].text.startsWith("所选文件不是本程序的数据库："));
+        QCOMPARE(f.env.prompts.shown[1].text,
+                 QString("所选文件不是本程序的数据库：不是数据库文件，或文件已损坏"));
         QCOMPARE(restored.count(), 0);
         QVERIFY(f.window->isVisible());
         QCOMPARE(currentNames(), (QStringList{"甲", "乙"}));
+    }
+
+    // Backups never depend on what the windows hold open: from the menu, on
+    // exit, and the one a restore makes first, each is written, passes the
+    // integrity check and holds the 300 notes; the restored data has them too.
+    void backupsIgnoreWhatTheWindowsHoldOpen()
+    {
+        TTestEnv env;
+        RegisterProgramWindows();
+        SetCurrentUser({"admin", "管理者", "管理员"});
+        Clock::setFixed(kMoment);
+        const QString folder = env.home() + "/bak";
+        IniWriteString("Main", "DatabaseBackupPath", folder);
+        fillNotesAndProducts();
+        {
+            TfrmMain main;
+            main.show();
+            holdStatementsOpen(main, env.home());
+
+            main.findChild<QAction *>("mniBackupDatabase")->trigger();
+            auto *backup = qobject_cast<TfrmDatabaseBackup *>(ExistingWindow("TfrmDatabaseBackup"));
+            QVERIFY(backup && backup->isVisible());
+            QSignalSpy finished(backup, &TfrmDatabaseBackup::backupFinished);
+            click(backup, "btnBackup");
+            QVERIFY(finished.wait(60000));
+            QCOMPARE(message(backup), QString("提示：备份数据成功 14:07:09"));
+
+            QSignalSpy closed(&main, &TfrmMain::closingBackupFinished);
+            QTimer::singleShot(0, &main, &QWidget::close);
+            QCOMPARE(runUntilTheProgramEnds(), 0);
+            QCOMPARE(closed.size(), 1);
+            QCOMPARE(closed[0][0].toBool(), true);
+        }
+        const QString manual = folder + "/Data_2024_03_05_14：07：09.bak";
+        const QString onExit = folder + "/Data_2024_03_05_14：07：09_2.bak";
+
+        Clock::advance(60);
+        {
+            TfrmMain main;
+            main.show();
+            holdStatementsOpen(main, env.home());
+            main.findChild<QAction *>("mniRestoreDatabase")->trigger();
+            auto *restore = qobject_cast<TfrmDatabaseRestore *>(ExistingWindow("TfrmDatabaseRestore"));
+            QVERIFY(restore && restore->isVisible());
+            restore->edtPath->setText(onExit);
+            env.prompts.confirmAnswers.enqueue(true);
+            QTimer::singleShot(0, restore->btnRestore, &QPushButton::click);
+            QCOMPARE(runUntilTheProgramEnds(), 0);
+            QCOMPARE(env.prompts.texts().last(), QString("提示：还原数据成功，请重新运行程序！"));
+        }
+        ClearCurrentUser();
+        const QString beforeRestore = folder + "/Data_2024_03_05_14：08：09.bak";
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
+        for (const QString &path : {manual, onExit, beforeRestore}) {
+            QString integrity;
+            QCOMPARE(notesIn(path, &integrity), 300);
+            QCOMPARE(integrity, QString("ok"));
+        }
+        QVERIFY(OpenDatabase());
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryMain").toInt(), 300);
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_Product").toInt(), 300);
+    }
+
+    // While another running copy holds the data folder, the window refuses and says why.
+    void restoreWindowRefusedWhileAnotherCopyRuns()
+    {
+        const QString flock = QStandardPaths::findExecutable("flock");
+        if (flock.isEmpty())
+            QSKIP("flock(1) is not installed");
+        TRestoreFixture f("管理员");
+        QProcess otherCopy;
+        otherCopy.start(flock, {AppPaths::lockFile(), "sh", "-c", "echo locked; cat"});
+        QVERIFY(otherCopy.waitForStarted());
+        QVERIFY(otherCopy.waitForReadyRead());
+        QSignalSpy finished(f.window.get(), &TfrmDatabaseRestore::restoreFinished);
+        f.typePath(f.backup);
+        f.env.prompts.confirmAnswers.enqueue(true);
+        click(f.window.get(), "btnRestore");
+        QCOMPARE(finished.size(), 1); // refused before any work began
+        QCOMPARE(message(f.window.get()), QString("提示：还原数据失败！"));
+        QCOMPARE(f.env.prompts.shown.size(), 2);
+        QCOMPARE(f.env.prompts.shown[1].text, "本程序的另一个副本正在使用这些数据，请先关闭它：" +
+                                                  QDir::toNativeSeparators(AppPaths::dataDir()));
+        QCOMPARE(currentNames(), (QStringList{"甲", "乙"}));
+        otherCopy.closeWriteChannel();
+        QVERIFY(otherCopy.waitForFinished());
     }
 
     void remoteSettingsSaveAndShow()

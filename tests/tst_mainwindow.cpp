@@ -1,11 +1,16 @@
+#include "ReadOnlyFile.h"
 #include "TestEnv.h"
 
+#include "app/TApplication.h"
 #include "app/WindowRegistry.h"
 #include "app/ufrmMain.h"
 #include "config/AppPaths.h"
+#include "config/Clock.h"
 #include "config/IniHelper.h"
+#include "config/InstanceLock.h"
 #include "maintenance/DatabaseBackup.h"
 #include "maintenance/LanguageHelper.h"
+#include "maintenance/ufrmRestoreFromBackup.h"
 #include "store/ADOHelper.h"
 #include "users/CurrentUser.h"
 #include "users/PasswordHash.h"
@@ -17,9 +22,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -51,6 +62,29 @@ void writeEnglish()
     QFile f(LanguageFile("English"));
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("[Translations]\n系统功能=System\n【送货单编辑】=Edit\n登录=Log in\n用户名=User\n密码=  \n");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs the event loop until the program ends; a guard ends a loop that would run on.
+int runUntilTheProgramEnds()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(60000);
+    return QApplication::exec();
 }
 
 } // namespace
@@ -92,10 +126,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("className"); // empty: nothing opens
-        QTest::newRow("note statistics") << QString("mniStatDelivery") << QString();
-        QTest::newRow("sales statistics") << QString("mniStatSale") << QString();
         QTest::newRow("help") << QString("mniHelp") << QString();
         QTest::newRow("the help submenu itself") << QString("mniHelper") << QString();
+        QTest::newRow("note statistics (built)") << QString("mniStatDelivery") << QString("TfrmStatDelivery");
+        QTest::newRow("sales statistics (built)") << QString("mniStatSale") << QString("TfrmStatSale");
         QTest::newRow("print settings (built)") << QString("mniPrintSetting") << QString("TfrmPrintSetting");
         QTest::newRow("templates (built)") << QString("mniTemplate") << QString("TfrmTemplate");
     }
@@ -106,16 +140,17 @@ private Q_SLOTS:
         TTestEnv env;
         RegisterProgramWindows();
         TfrmMain main;
-        const qsizetype before = QApplication::topLevelWidgets().size();
+        const QWidgetList before = QApplication::topLevelWidgets();
         main.findChild<QAction *>(item)->trigger();
         QVERIFY(env.prompts.shown.isEmpty());
         if (className.isEmpty()) {
-            QCOMPARE(QApplication::topLevelWidgets().size(), before);
+            QCOMPARE(QApplication::topLevelWidgets().size(), before.size());
             return;
         }
-        QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
         QWidget *window = ExistingWindow(className);
         QVERIFY(window && window->isVisible());
+        QVERIFY(!before.contains(window));
+        QVERIFY(QApplication::topLevelWidgets().contains(window));
         QCOMPARE(window->parentWidget(), &main);
     }
 
@@ -228,19 +263,121 @@ private Q_SLOTS:
         QCOMPARE(env.prompts.texts(), QStringList{"尚未备份，目录不存在！"});
     }
 
+    // The window goes at once; the backup runs on, and the program ends when it is done.
     void closingLeavesOneBackup()
     {
         TTestEnv env;
         RegisterProgramWindows();
         const QString folder = env.home() + "/backups";
         IniWriteString("Main", "DatabaseBackupPath", folder);
-        {
-            TfrmMain main;
-            main.show();
+        TfrmMain main;
+        main.show();
+        QTimer::singleShot(0, &main, [&main] {
             main.close();
-        }
+            QVERIFY(!main.isVisible());
+        });
+        QSignalSpy finished(&main, &TfrmMain::closingBackupFinished);
+        QCOMPARE(runUntilTheProgramEnds(), 0);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][0].toBool(), true);
+        QVERIFY(!main.isVisible());
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
         QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    // A backup on closing that fails is said, with its reason, before the
+    // program ends. (The tests may run as root, who may write anywhere: a plain
+    // file stands where the folder should be.)
+    void closingBackupFailureIsSaid_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a file where the folder should be") << "blocked"
+                                                           << "备份目录的位置上已有一个同名文件：";
+        QTest::newRow("a file where its parent should be") << "blocked/bak"
+                                                           << "备份目录的上级目录不是文件夹：";
+    }
+    void closingBackupFailureIsSaid()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, reason);
+        TTestEnv env;
+        RegisterProgramWindows();
+        writeFile(env.home() + "/blocked", "a file, not a folder");
+        IniWriteString("Main", "DatabaseBackupPath", env.home() + '/' + folder);
+        TfrmMain main;
+        main.show();
+        QTimer::singleShot(0, &main, &QWidget::close);
+        QCOMPARE(runUntilTheProgramEnds(), 0);
+        QVERIFY(!main.isVisible());
+        QCOMPARE(env.prompts.shown.size(), 1);
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Error);
+        QVERIFY2(env.prompts.shown[0].text.startsWith("备份数据失败：" + reason),
+                 qPrintable(env.prompts.shown[0].text));
+        QVERIFY(env.prompts.shown[0].text.contains(QDir::toNativeSeparators(env.home())));
+        QCOMPARE(contentOf(env.home() + "/blocked"), QByteArray("a file, not a folder"));
+    }
+
+    // Start-up: a second copy on the same data folder is told and ends; the
+    // database stays closed to it.
+    void secondCopyIsRefused()
+    {
+        TTestEnv env(false);
+        const QString flock = QStandardPaths::findExecutable("flock");
+        if (flock.isEmpty())
+            QSKIP("flock(1) is not installed");
+        QProcess firstCopy; // holds the folder's lock as a running copy does
+        firstCopy.start(flock, {AppPaths::lockFile(), "sh", "-c", "echo locked; cat"});
+        QVERIFY(firstCopy.waitForStarted());
+        QVERIFY(firstCopy.waitForReadyRead());
+        {
+            TInstanceLock lock(AppPaths::lockFile());
+            QVERIFY(!PrepareDataFolder(lock));
+            QVERIFY(!lock.isLocked());
+            QCOMPARE(env.prompts.texts(),
+                     QStringList{"程序已在运行：" + QDir::toNativeSeparators(AppPaths::dataDir())});
+            QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Hint);
+            QVERIFY(!CanConnect());
+        }
+        firstCopy.closeWriteChannel();
+        QVERIFY(firstCopy.waitForFinished());
+        env.prompts.clear();
+        TInstanceLock lock(AppPaths::lockFile());
+        QVERIFY(PrepareDataFolder(lock));
+        QVERIFY(lock.isLocked());
+        QVERIFY(CanConnect());
+        QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    // Start-up removes what an interrupted run left under a temporary name, and
+    // says at once when the database can only be read.
+    void startCleansUpAndSaysWhatItFinds()
+    {
+        TTestEnv env;
+        CloseDatabase();
+        const QString leftover = AppPaths::dataDir() + '/' + AppPaths::temporaryPrefix() + "restore-aB3dE5";
+        writeFile(leftover, "half a database");
+        {
+            TInstanceLock lock(AppPaths::lockFile());
+            QVERIFY(PrepareDataFolder(lock));
+            QVERIFY(!QFile::exists(leftover));
+            QVERIFY(QFile::exists(AppPaths::databaseFile()));
+            QVERIFY(env.prompts.shown.isEmpty());
+            CloseDatabase();
+        }
+        TReadOnlyFile readOnly(AppPaths::databaseFile());
+        TInstanceLock lock(AppPaths::lockFile());
+        QVERIFY(PrepareDataFolder(lock));
+        QCOMPARE(env.prompts.texts(), QStringList{"数据库文件只读，所做的修改将无法保存：" +
+                                                  QDir::toNativeSeparators(AppPaths::databaseFile())});
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Error);
+        TfrmLogin login;
+        login.show();
+        auto *state = login.findChild<QLabel *>("lblDbState");
+        QVERIFY(state->isVisible());
+        QVERIFY(state->text().startsWith("数据库文件只读"));
+        QVERIFY(!login.findChild<QToolButton *>("btnRestoreBackup")->isVisible());
+        CloseDatabase();
     }
 
     void loginWithEnterAndWrongPassword()
@@ -330,9 +467,16 @@ private Q_SLOTS:
         QCOMPARE(name->count(), 0);
         name->setEditText(typedName);
         QTest::keyClicks(pwd, password);
+        // Shown at once: why, and the way out.
+        QVERIFY(login.findChild<QLabel *>("lblDbState")->isVisible());
+        QCOMPARE(login.findChild<QLabel *>("lblDbState")->text(),
+                 QString("数据库无法打开：不是数据库文件，或文件已损坏"));
+        QVERIFY(login.findChild<QToolButton *>("btnRestoreBackup")->isVisible());
+        const QString failure = "连接数据库失败\r\r数据库文件：" + QDir::toNativeSeparators(database) +
+                                "\r原因：不是数据库文件，或文件已损坏";
         for (int attempt = 1; attempt <= 2; ++attempt) {
             QTest::keyClick(pwd, Qt::Key_Return);
-            QCOMPARE(env.prompts.texts(), QStringList(attempt, "连接数据库失败"));
+            QCOMPARE(env.prompts.texts(), QStringList(attempt, failure));
             QCOMPARE(env.prompts.shown.last().kind, TMsgKind::Error);
             QVERIFY(login.isVisible());
             QVERIFY(login.result() != QDialog::Accepted);
@@ -354,6 +498,72 @@ private Q_SLOTS:
         QCOMPARE(CurrentUser().UserName, user);
         QCOMPARE(name->count(), putBackCopy ? 2 : 1); // the names are offered now
         QCOMPARE(IniReadString("Main", "LastLogin", ""), user);
+    }
+
+    // A database that cannot be opened: the login offers the backups, newest
+    // first; after the question the chosen one is restored, the damaged file is
+    // kept aside, and the login goes on without a restart.
+    void loginRestoresFromABackup_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void loginRestoresFromABackup()
+    {
+        QFETCH(bool, answer);
+        TTestEnv env;
+        RegisterProgramWindows();
+        const QString folder = env.home() + "/bak";
+        IniWriteString("Main", "DatabaseBackupPath", folder);
+        Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+        QVERIFY(BackupDatabase(folder)); // admin only
+        QVERIFY(
+            InsertSql("INSERT INTO tb_User (UserName, RealName, PWD, Power, Status) VALUES (?, ?, ?, ?, ?)",
+                      {"li", "李四", PasswordHash::hash("1"), "普通用户", "有效"}));
+        Clock::advance(60);
+        QString newest;
+        QVERIFY(BackupDatabase(folder, &newest)); // admin and li
+        CloseDatabase();
+        const QByteArray damaged = "this is no database";
+        writeFile(AppPaths::databaseFile(), damaged);
+        QVERIFY(!OpenDatabase());
+
+        TfrmLogin login;
+        login.show();
+        auto *offer = login.findChild<QToolButton *>("btnRestoreBackup");
+        QVERIFY(offer->isVisible());
+        QTest::mouseClick(offer, Qt::LeftButton);
+        auto *restore = login.findChild<TfrmRestoreFromBackup *>();
+        QVERIFY(restore && restore->isVisible());
+        QVERIFY(restore->lblProblem->text().contains("不是数据库文件，或文件已损坏"));
+        QCOMPARE(restore->lstBackups->count(), 2);
+        QVERIFY(restore->lstBackups->item(0)->text().startsWith("Data_2024_03_05_14：08：09.bak"));
+        QCOMPARE(restore->chosenFile(), newest);
+
+        env.prompts.confirmAnswers.enqueue(answer);
+        QSignalSpy finished(restore, &TfrmRestoreFromBackup::restoreFinished);
+        QTest::mouseClick(restore->btnRestore, Qt::LeftButton);
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Confirm);
+        if (!answer) {
+            QCOMPARE(env.prompts.shown.size(), 1);
+            QVERIFY(restore->isVisible());
+            QCOMPARE(contentOf(AppPaths::databaseFile()), damaged);
+            return;
+        }
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished[0][0].toBool(), true);
+        QCOMPARE(env.prompts.shown.size(), 1); // the question only: the outcome is on the panel
+        QVERIFY(!offer->isVisible());
+        QCOMPARE(login.findChild<QLabel *>("lblDbState")->text(), QString("还原数据成功，请登录。"));
+        auto *name = login.findChild<QComboBox *>("cbUserName");
+        QCOMPARE(name->count(), 2);
+        QCOMPARE(contentOf(AppPaths::dataDir() + "/Data（无法打开）_2024_03_05_14：08：09.db"), damaged);
+        name->setEditText("li");
+        QTest::keyClicks(login.findChild<QLineEdit *>("edtPWD"), "1");
+        QTest::keyClick(login.findChild<QLineEdit *>("edtPWD"), Qt::Key_Return);
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(CurrentUser().UserName, QString("li"));
     }
 
     void loginTakesCustomTexts()

@@ -1,11 +1,15 @@
+#include "ReadOnlyFile.h"
 #include "TestEnv.h"
 
 #include "config/AppPaths.h"
 #include "store/ADOHelper.h"
+#include "store/DatabaseFiles.h"
 #include "store/Schema.h"
 #include "users/PasswordHash.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -23,6 +27,30 @@ class TestStore : public QObject
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
+    }
+    // Runs statements on a file through a connection of its own.
+    static void runOn(const QString &path, const QStringList &statements)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "side");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const QString &sql : statements)
+                QVERIFY2(q.exec(sql), qPrintable(sql + ": " + q.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("side");
+    }
+    static bool onlyOwnerMayRead(const QString &path)
+    {
+        const QFile::Permissions others =
+            QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        return (QFile::permissions(path) & others) == 0;
+    }
+    static QStringList dataFolderFiles()
+    {
+        return QDir(AppPaths::dataDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
 private Q_SLOTS:
@@ -49,6 +77,11 @@ private Q_SLOTS:
         QCOMPARE(GetFirstValue("PRAGMA user_version").toInt(), Schema::CurrentVersion);
         QCOMPARE(GetFirstValue("PRAGMA journal_mode").toString(), QString("wal"));
         QVERIFY(env.prompts.shown.isEmpty());
+        QVERIFY(onlyOwnerMayRead(AppPaths::databaseFile()));
+        QVERIFY(!DatabaseIsReadOnly());
+        QVERIFY(DatabaseOpenError().isEmpty());
+        // Built under a temporary name that is gone once it is in place.
+        QCOMPARE(dataFolderFiles().filter(AppPaths::temporaryPrefix()), QStringList());
     }
 
     void reopeningKeepsData()
@@ -79,13 +112,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("asked");
         QTest::addColumn<bool>("found");
-        QTest::newRow("product name") << "tb_Product" << "Name" << "abc" << "ABC" << true;
-        QTest::newRow("product name other") << "tb_Product" << "Name" << "abc" << "abd" << false;
-        QTest::newRow("delivery number") << "tb_DeliveryMain" << "DeliveryNO" << "x1" << "X1" << true;
-        QTest::newRow("user name") << "tb_User" << "UserName" << "Li" << "lI" << true;
-        QTest::newRow("list name") << "tb_Director" << "Name" << "Wang" << "WANG" << true;
-        QTest::newRow("customer") << "tb_Customer" << "CustomerName" << "Ab公司" << "aB公司" << true;
-        QTest::newRow("non-ascii letters keep case") << "tb_Remark" << "Name" << "Ä" << "ä" << false;
+        QTest::newRow("product name") << "tb_Product"
+                                      << "Name"
+                                      << "abc"
+                                      << "ABC" << true;
+        QTest::newRow("product name other") << "tb_Product"
+                                            << "Name"
+                                            << "abc"
+                                            << "abd" << false;
+        QTest::newRow("delivery number") << "tb_DeliveryMain"
+                                         << "DeliveryNO"
+                                         << "x1"
+                                         << "X1" << true;
+        QTest::newRow("user name") << "tb_User"
+                                   << "UserName"
+                                   << "Li"
+                                   << "lI" << true;
+        QTest::newRow("list name") << "tb_Director"
+                                   << "Name"
+                                   << "Wang"
+                                   << "WANG" << true;
+        QTest::newRow("customer") << "tb_Customer"
+                                  << "CustomerName"
+                                  << "Ab公司"
+                                  << "aB公司" << true;
+        QTest::newRow("non-ascii letters keep case") << "tb_Remark"
+                                                     << "Name"
+                                                     << "Ä"
+                                                     << "ä" << false;
     }
     void existsIgnoresLetterCase()
     {
@@ -161,30 +215,129 @@ private Q_SLOTS:
             TTransaction abandoned;
             QVERIFY(InsertSql("INSERT INTO tb_Remark (Name) VALUES (?)", {"never"}));
         }
-        QCOMPARE(GetFirstColumn("SELECT Name FROM tb_Remark ORDER BY ID"), (QStringList{"kept", "also kept"}));
+        QCOMPARE(GetFirstColumn("SELECT Name FROM tb_Remark ORDER BY ID"),
+                 (QStringList{"kept", "also kept"}));
     }
 
+    // A file that holds anything is never touched, and the reason is said.
     void foreignFilesAreNeverTouched_data()
     {
-        QTest::addColumn<QByteArray>("content");
-        QTest::newRow("garbage") << QByteArray("this is not a database at all, just text\n").repeated(200);
-        QTest::newRow("empty file") << QByteArray();
+        QTest::addColumn<QByteArray>("content");     // written as is, unless empty
+        QTest::addColumn<QStringList>("statements"); // run on the file, unless empty
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("garbage") << QByteArray("this is not a database at all, just text\n").repeated(200)
+                                 << QStringList() << "不是数据库文件，或文件已损坏";
+        QTest::newRow("another program's table")
+            << QByteArray() << QStringList{"CREATE TABLE notes (x)", "INSERT INTO notes VALUES (1)"}
+            << "不是本程序的数据库（文件中没有本程序的数据）";
+        QTest::newRow("a version and nothing else") << QByteArray() << QStringList{"PRAGMA user_version = 7"}
+                                                    << "数据库由更新版本的程序创建，请使用新版程序";
+        QTest::newRow("another program's mark") << QByteArray() << QStringList{"PRAGMA application_id = 1234"}
+                                                << "不是本程序的数据库（文件中没有本程序的数据）";
     }
     void foreignFilesAreNeverTouched()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QStringList, statements);
+        QFETCH(QString, reason);
         TTestEnv env(false);
-        writeFile(AppPaths::databaseFile(), content);
+        if (!content.isEmpty())
+            writeFile(AppPaths::databaseFile(), content);
+        else
+            runOn(AppPaths::databaseFile(), statements);
+        const QByteArray before = readFile(AppPaths::databaseFile());
         QVERIFY(!OpenDatabase());
         QVERIFY(!CanConnect(3));
-        QCOMPARE(readFile(AppPaths::databaseFile()), content);
+        QCOMPARE(DatabaseOpenError(), reason);
+        QCOMPARE(readFile(AppPaths::databaseFile()), before);
         QVERIFY(!QFile::exists(AppPaths::databaseFile() + "-wal"));
+        QCOMPARE(dataFolderFiles().filter(AppPaths::temporaryPrefix()), QStringList());
 
         // Nothing open: reads give empty results without a message.
         QVERIFY(!GetQuery("SELECT * FROM tb_User").isActive());
         QVERIFY(!Exists("tb_User", "UserName", "admin", true));
         QVERIFY(!ExecSql("DELETE FROM tb_User"));
         QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    // What a first start leaves when it dies after Data.db appears and before its
+    // tables are made does not block the next start: it is replaced.
+    void blankLeftoverOfAFirstStartIsReplaced_data()
+    {
+        QTest::addColumn<QStringList>("statements"); // none: an empty file
+        QTest::addColumn<bool>("journals");          // empty -wal and -shm left beside it
+        QTest::newRow("empty file") << QStringList() << false;
+        QTest::newRow("empty file and journals") << QStringList() << true;
+        QTest::newRow("write-ahead log set, no tables") << QStringList{"PRAGMA journal_mode = WAL"} << true;
+        QTest::newRow("table made and dropped") << QStringList{"CREATE TABLE t (x)", "DROP TABLE t"} << false;
+    }
+    void blankLeftoverOfAFirstStartIsReplaced()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(bool, journals);
+        TTestEnv env(false);
+        const QString path = AppPaths::databaseFile();
+        if (statements.isEmpty())
+            writeFile(path, QByteArray());
+        else
+            runOn(path, statements);
+        if (journals) {
+            writeFile(path + "-wal", QByteArray());
+            writeFile(path + "-shm", QByteArray());
+        }
+        QVERIFY2(OpenDatabase(), qPrintable(DatabaseOpenError()));
+        QCOMPARE(GetFirstColumn("SELECT UserName FROM tb_User"), QStringList{"admin"});
+        QCOMPARE(GetFirstValue("PRAGMA user_version").toInt(), Schema::CurrentVersion);
+        QVERIFY(InsertSql("INSERT INTO tb_Remark (Name) VALUES (?)", {"加急"}));
+        QCOMPARE(dataFolderFiles().filter(AppPaths::temporaryPrefix()), QStringList());
+        QVERIFY(onlyOwnerMayRead(path));
+        CloseDatabase();
+        QVERIFY(OpenDatabase());
+        QCOMPARE(GetFirstColumn("SELECT Name FROM tb_Remark"), QStringList{"加急"});
+    }
+
+    // A file the system will not let us write opens for reading, and says so
+    // at once instead of at the first failed save.
+    void readOnlyFileIsKnownAtOpening()
+    {
+        TTestEnv env;
+        QVERIFY(InsertSql("INSERT INTO tb_Remark (Name) VALUES (?)", {"加急"}));
+        CloseDatabase();
+        TReadOnlyFile readOnly(AppPaths::databaseFile());
+        QVERIFY(OpenDatabase());
+        QVERIFY(DatabaseIsReadOnly());
+        QCOMPARE(GetFirstColumn("SELECT Name FROM tb_Remark"), QStringList{"加急"});
+        QVERIFY(!InsertSql("INSERT INTO tb_Remark (Name) VALUES (?)", {"新"}));
+        CloseDatabase();
+    }
+
+    void temporaryFilesAreRecognisedAndRemoved()
+    {
+        TTestEnv env(false);
+        const QString folder = AppPaths::dataDir();
+        const QStringList ours = {".tavrin-tmp-new-a1B2c3", ".tavrin-tmp-restore-x9Y8z7-journal",
+                                  ".tavrin-tmp-backup-q1W2e3"};
+        const QStringList others = {"Data.db", "Data.db-wal", "notes.tmp", "tavrin-tmp-no-dot"};
+        for (const QString &name : ours + others)
+            writeFile(folder + '/' + name, "x");
+        QCOMPARE(AppPaths::removeTemporaryFiles(folder, 3600), 0); // all just written
+        QCOMPARE(AppPaths::removeTemporaryFiles(folder), ours.size());
+        for (const QString &name : ours)
+            QVERIFY2(!QFile::exists(folder + '/' + name), qPrintable(name));
+        for (const QString &name : others)
+            QVERIFY2(QFile::exists(folder + '/' + name), qPrintable(name));
+    }
+
+    // SQLite's own failures come out in the program's words.
+    void failuresInPlainWords()
+    {
+        TTestEnv env;
+        QString why;
+        QSqlDatabase db = Database();
+        QVERIFY(!DbFiles::exec(db, "VACUUM INTO '/dev/full'", &why));
+        QCOMPARE(why, QString("磁盘空间不足"));
+        QVERIFY(!DbFiles::exec(db, "ATTACH DATABASE ? AS other", &why, {env.home() + "/no/such/folder.db"}));
+        QVERIFY2(why.startsWith("无法打开文件"), qPrintable(why));
     }
 
     void otherDatabasesAreRefused()

@@ -1,7 +1,13 @@
 #include "app/TApplication.h"
 
+#include "config/AppPaths.h"
+#include "config/InstanceLock.h"
+#include "maintenance/DatabaseBackup.h"
+#include "store/ADOHelper.h"
 #include "store/Messages.h"
+#include "users/Login.h"
 
+#include <QDir>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
@@ -50,4 +56,23 @@ bool InstallQtTranslation(const QString &languageName)
     }
     delete translator;
     return false;
+}
+
+bool PrepareDataFolder(TInstanceLock &lock)
+{
+    const QString folder = AppPaths::dataDir();
+    QDir().mkpath(folder);
+    if (lock.tryLock() == TInstanceLock::TResult::HeldElsewhere) {
+        MsgHint(QStringLiteral("程序已在运行：") + QDir::toNativeSeparators(folder));
+        return false;
+    }
+    AppPaths::removeTemporaryFiles(folder);
+    AppPaths::seedShippedFiles();
+    // A backup under way in another copy may share the backup folder: only old parts go.
+    LoadBackupFolderSetting();
+    AppPaths::removeTemporaryFiles(BackupFolder(), 24 * 3600);
+    // A database that cannot be opened is the login's to report.
+    if (OpenDatabase() && DatabaseIsReadOnly())
+        MsgError(ReadOnlyDatabaseText());
+    return true;
 }

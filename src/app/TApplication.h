@@ -19,3 +19,14 @@ public:
 // loaded, for English or because Qt's translation is not installed; the standard
 // dialogs then speak English and the program runs as ever.
 bool InstallQtTranslation(const QString &languageName);
+
+class TInstanceLock;
+
+// What the program does before the login, in this order: makes the data folder
+// and takes its lock for the whole run (TInstanceLock on AppPaths::lockFile());
+// removes what an interrupted run left under a temporary name; copies the
+// shipped files that are missing; opens the database, and says at once when its
+// file can only be read. False when another copy already runs on the folder:
+// the user is told ("程序已在运行：…") and the program is to end. A lock file
+// that cannot be made does not stop the program.
+bool PrepareDataFolder(TInstanceLock &lock);

@@ -3,6 +3,7 @@
 #include "app/WindowRegistry.h"
 #include "app/ufrmMain.h"
 #include "config/AppPaths.h"
+#include "config/InstanceLock.h"
 #include "maintenance/LanguageHelper.h"
 #include "store/ADOHelper.h"
 #include "users/ufrmLogin.h"
@@ -14,10 +15,15 @@ int main(int argc, char *argv[])
     InstallPromptHandler(&prompts);
     RegisterProgramWindows();
 
-    AppPaths::seedShippedFiles();
-    OpenDatabase(); // a database that cannot be opened is the login's to report
     SetCurrentLanguageName(ReadCurrentLanguageSetting());
     InstallQtTranslation(CurrentLanguageName()); // a missing translation leaves Qt's dialogs in English
+
+    // Held until the program ends; the system lets go of it however the program ends.
+    TInstanceLock lock(AppPaths::lockFile());
+    if (!PrepareDataFolder(lock)) {
+        InstallPromptHandler(nullptr);
+        return 0;
+    }
 
     int result = 0;
     if (ShowLogin()) {

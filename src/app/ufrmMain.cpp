@@ -10,6 +10,7 @@
 #include "maintenance/ApplyLanguage.h"
 #include "maintenance/DatabaseBackup.h"
 #include "maintenance/LanguageHelper.h"
+#include "maintenance/ufrmDatabaseBackup.h"
 #include "store/Messages.h"
 #include "users/CurrentUser.h"
 
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -270,15 +272,68 @@ void TfrmMain::FormShow()
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    if (!m_skipClosingBackup) {
-        // Every exit leaves a backup, silently.
-        if (QWidget *backup = WindowNamed(QStringLiteral("TfrmDatabaseBackup"), this))
-            QMetaObject::invokeMethod(backup, "btnBackupClick");
-        else
-            BackupDatabase(BackupFolder());
+    if (m_skipClosingBackup || m_closing == TClosing::Done) {
+        closeOtherWindows();
+        event->accept();
+        return;
     }
-    QApplication::closeAllWindows();
-    event->accept();
+    // Every exit leaves a backup. The window goes at once; the program ends when
+    // the backup is done.
+    event->ignore();
+    if (m_closing == TClosing::No)
+        startClosingBackup();
+}
+
+void TfrmMain::closeOtherWindows()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        if (window != this && window->isVisible())
+            window->close();
+}
+
+void TfrmMain::startClosingBackup()
+{
+    m_closing = TClosing::BackingUp;
+    closeOtherWindows();
+    hide();
+
+    // The backup window's action, as the menu runs it; the window stays hidden.
+    TBackupJob *job = nullptr;
+    if (auto *window =
+            qobject_cast<TfrmDatabaseBackup *>(WindowNamed(QStringLiteral("TfrmDatabaseBackup"), this))) {
+        job = window->startBackup();
+    } else {
+        job = new TBackupJob(BackupFolder(), this);
+        connect(job, &TBackgroundJob::finished, job, &QObject::deleteLater);
+        job->start();
+    }
+    // Shown only when the backup takes longer than a moment.
+    auto *progress = new QProgressDialog(QStringLiteral("正在备份数据，请稍候…"), QString(), 0, 0, this);
+    progress->setObjectName(QStringLiteral("closingBackupProgress"));
+    progress->setWindowTitle(QStringLiteral("Tavrin"));
+    // Work under way cannot be called off; closing this window must not end the program.
+    progress->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    progress->setAttribute(Qt::WA_QuitOnClose, false);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(600);
+    progress->setValue(0);
+    connect(job, &TBackgroundJob::finished, this, [this, job, progress] {
+        delete progress;
+        closingBackupDone(job->result());
+    });
+}
+
+void TfrmMain::closingBackupDone(const TBackupResult &result)
+{
+    // A failed backup is never silent: said before the program ends.
+    if (!result.ok)
+        MsgError(QStringLiteral("备份数据失败：") + result.why);
+    m_closing = TClosing::Done;
+    emit closingBackupFinished(result.ok);
+    close();
+    QApplication::quit();
 }
 
 void TfrmMain::quitWithoutBackup()

@@ -9,6 +9,7 @@ class QStatusBar;
 class QTabWidget;
 class TDeliveryEditorTab;
 class TDeliveryListTab;
+struct TBackupResult;
 
 // The main window: the menus that open every other window, the editor and
 // list tabs, the status bar.
@@ -38,6 +39,12 @@ public Q_SLOTS:
     void stat1DblClick();
     // Ends the program without the closing backup (after a restore).
     void quitWithoutBackup();
+
+Q_SIGNALS:
+    // The backup on closing has ended, either way; the window closes next.
+    void closingBackupFinished(bool ok);
+
+public Q_SLOTS:
     void openNoteForChange(const QString &deliveryNO);
 
 protected:
@@ -58,6 +65,9 @@ private:
     void openBackupFolder();
     void createDesktopShortcut();
     void openConfiguredPage(const QString &key);
+    void closeOtherWindows();
+    void startClosingBackup();
+    void closingBackupDone(const TBackupResult &result);
 
     QMenu *mniLanguage = nullptr;
     QAction *mniSkin = nullptr;
@@ -66,4 +76,5 @@ private:
     QLabel *statPanel1 = nullptr;
     bool m_shown = false;
     bool m_skipClosingBackup = false;
+    enum class TClosing { No, BackingUp, Done } m_closing = TClosing::No;
 };

@@ -1,6 +1,7 @@
 #include "config/AppPaths.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -50,10 +51,55 @@ QString dataDir()
     return g_dataDir;
 }
 
-QString configFile() { return dataDir() + QStringLiteral("/Config.ini"); }
-QString databaseFile() { return dataDir() + QStringLiteral("/Data.db"); }
-QString languageDir() { return dataDir() + QStringLiteral("/Language"); }
-QString templateDir() { return dataDir() + QStringLiteral("/Template"); }
+QString configFile()
+{
+    return dataDir() + QStringLiteral("/Config.ini");
+}
+QString databaseFile()
+{
+    return dataDir() + QStringLiteral("/Data.db");
+}
+QString languageDir()
+{
+    return dataDir() + QStringLiteral("/Language");
+}
+QString templateDir()
+{
+    return dataDir() + QStringLiteral("/Template");
+}
+QString lockFile()
+{
+    return dataDir() + QStringLiteral("/.tavrin.lock");
+}
+
+QString temporaryPrefix()
+{
+    return QStringLiteral(".tavrin-tmp-");
+}
+
+bool isTemporaryName(const QString &fileName)
+{
+    return fileName.startsWith(temporaryPrefix());
+}
+
+int removeTemporaryFiles(const QString &folder, qint64 minAgeSeconds)
+{
+    if (folder.isEmpty())
+        return 0;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    int removed = 0;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({temporaryPrefix() + '*'}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (!isTemporaryName(entry.fileName()))
+            continue;
+        if (minAgeSeconds > 0 && entry.lastModified().toUTC().secsTo(now) < minAgeSeconds)
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
 
 bool seedShippedFiles()
 {
@@ -71,14 +117,17 @@ bool seedShippedFiles()
             continue;
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (QFile::copy(source, target))
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                              QFile::ReadOther);
+            QFile::setPermissions(target,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     QDir().mkpath(languageDir());
     QDir().mkpath(templateDir());
     return true;
 }
 
-void reset() { g_dataDir.clear(); }
+void reset()
+{
+    g_dataDir.clear();
+}
 
 } // namespace AppPaths

@@ -3,35 +3,31 @@
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
+#include "config/InstanceLock.h"
 #include "store/ADOHelper.h"
+#include "store/DatabaseFiles.h"
 #include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
-#include <QTemporaryFile>
+#include <QUrl>
 
-#if defined(Q_OS_UNIX)
-#include <unistd.h>
-#endif
+#include <algorithm>
 
 namespace {
 
 QString g_backupFolder;
 
-// SQLite does not flush what VACUUM INTO writes; a backup should survive a power cut.
-bool syncToDisk(const QString &path)
+// A partial backup older than this was left by a run that died.
+constexpr qint64 kStalePartSeconds = 24 * 3600;
+
+QString native(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-#if defined(Q_OS_UNIX)
-    return ::fsync(file.handle()) == 0;
-#else
-    return file.flush();
-#endif
+    return QDir::toNativeSeparators(path);
 }
 
 bool sameFile(const QString &a, const QString &b)
@@ -40,61 +36,114 @@ bool sameFile(const QString &a, const QString &b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-// Copies the file over the database file: the copy goes to a temporary file in
-// the data folder and is renamed into place only when it is complete. The
-// journal files of the closed database go just before the rename, so that the
-// new file is not read through the old one's write-ahead log.
-bool replaceDatabaseFile(const QString &source, QString *why)
+// Makes the backup folder itself when missing, never its parents.
+bool prepareFolder(const QString &folder, QString *why)
 {
-    const QString target = AppPaths::databaseFile();
-    const QString wal = target + QStringLiteral("-wal");
-    const QString shm = target + QStringLiteral("-shm");
-
-    // Closing the last connection checkpoints the log and removes it; a log with
-    // content left means another program has the database open.
-    if (QFileInfo(wal).size() > 0) {
-        *why = QStringLiteral("数据库文件正被其他程序使用");
+    if (folder.trimmed().isEmpty()) {
+        *why = QStringLiteral("没有设置备份目录");
         return false;
     }
-
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("无法读取所选文件：") + in.errorString();
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir()) {
+        *why = QStringLiteral("备份目录的位置上已有一个同名文件：") + native(folder);
         return false;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *why = QStringLiteral("无法写入数据目录：") + out.errorString();
-        return false;
-    }
-    qint64 copied = 0;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-            *why = QStringLiteral("复制所选文件失败：") +
-                   (chunk.isEmpty() ? in.errorString() : out.errorString());
-            out.cancelWriting();
+    if (!info.exists()) {
+        const QFileInfo parent(info.absolutePath());
+        if (!parent.isDir()) {
+            *why = (parent.exists() ? QStringLiteral("备份目录的上级目录不是文件夹：")
+                                    : QStringLiteral("备份目录的上级目录不存在：")) +
+                   native(parent.absoluteFilePath());
             return false;
         }
-        copied += chunk.size();
-    }
-    if (copied != in.size()) {
-        *why = QStringLiteral("复制所选文件失败：") + in.errorString();
-        out.cancelWriting();
-        return false;
-    }
-    for (const QString &stale : {wal, shm}) {
-        if (QFileInfo::exists(stale) && !QFile::remove(stale)) {
-            *why = QStringLiteral("无法删除旧的日志文件：") + QFileInfo(stale).fileName();
-            out.cancelWriting();
+        if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir()) {
+            *why = QStringLiteral("无法创建备份目录：") + native(folder);
             return false;
         }
-    }
-    if (!out.commit()) {
-        *why = QStringLiteral("无法替换数据库文件：") + out.errorString();
-        return false;
     }
     return true;
+}
+
+// A database that could not be opened is kept beside the new one, never overwritten.
+QString moveAside(const QString &database, const QDateTime &moment, QString *why)
+{
+    const QString folder = QFileInfo(database).absolutePath();
+    QString target;
+    for (int copy = 1; copy < 1000; ++copy) {
+        target = folder + QStringLiteral("/Data（无法打开）_") +
+                 moment.toString(QStringLiteral("yyyy_MM_dd_HH：mm：ss")) +
+                 (copy > 1 ? QStringLiteral("_%1").arg(copy) : QString()) + QStringLiteral(".db");
+        if (!QFileInfo::exists(target))
+            break;
+    }
+    if (!QFile::rename(database, target)) {
+        *why = QStringLiteral("无法移开无法打开的数据库文件：") + native(database);
+        return QString();
+    }
+    DbFiles::makeOwnerOnly(target);
+    // Its journal goes along: it belongs to that file, not to the new one.
+    for (const QString &companion : DbFiles::companions(database))
+        if (QFileInfo::exists(companion))
+            QFile::rename(companion, target + companion.mid(database.size()));
+    return target;
+}
+
+QString backupUri(const QString &path)
+{
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=ro"));
+    return url.toString(QUrl::FullyEncoded);
+}
+
+// Checks the chosen file and builds the fresh database from it, in one transaction.
+bool copyIntoFreshDatabase(const QString &source, const QString &target, QString *why)
+{
+    const QString notOurs = QStringLiteral("所选文件不是本程序的数据库：");
+    DbFiles::TScopedConnection connection(target, QStringLiteral("QSQLITE_OPEN_URI"));
+    QSqlDatabase &db = connection.db();
+    if (!connection.isOpen()) {
+        *why = QStringLiteral("无法在数据目录中创建文件：") + DbFiles::plainReason(db.lastError());
+        return false;
+    }
+    QString error;
+    DbFiles::exec(db, QStringLiteral("PRAGMA synchronous = OFF"), nullptr); // flushed once at the end
+    if (!DbFiles::exec(db, QStringLiteral("ATTACH DATABASE ? AS backup"), &error, {backupUri(source)})) {
+        *why = notOurs + error;
+        return false;
+    }
+    auto detach =
+        qScopeGuard([&db] { DbFiles::exec(db, QStringLiteral("DETACH DATABASE backup"), nullptr); });
+    {
+        QSqlQuery check(db);
+        if (!check.exec(QStringLiteral("PRAGMA backup.integrity_check")) || !check.next()) {
+            *why = notOurs + DbFiles::plainReason(check.lastError());
+            return false;
+        }
+        if (check.value(0).toString() != QStringLiteral("ok")) {
+            *why = QStringLiteral("所选文件已损坏：") + check.value(0).toString();
+            return false;
+        }
+    }
+    QString detail;
+    if (!Schema::LooksLikeProgramDatabase(db, &detail, QStringLiteral("backup"))) {
+        *why = notOurs + detail;
+        return false;
+    }
+    if (!DbFiles::exec(db, QStringLiteral("BEGIN IMMEDIATE"), &error)) {
+        *why = error;
+        return false;
+    }
+    bool ok = Schema::CreateTables(db, &error);
+    if (!ok)
+        *why = QStringLiteral("无法建立新的数据库：") + error;
+    ok = ok && Schema::CopyTables(db, QStringLiteral("backup"), why);
+    if (ok && !DbFiles::exec(db, QStringLiteral("COMMIT"), &error)) {
+        *why = error;
+        ok = false;
+    }
+    if (!ok)
+        DbFiles::exec(db, QStringLiteral("ROLLBACK"), nullptr);
+    return ok;
 }
 
 } // namespace
@@ -120,77 +169,256 @@ void LoadBackupFolderSetting()
         IniReadString(QStringLiteral("Main"), QStringLiteral("DatabaseBackupPath"), DefaultBackupFolder()));
 }
 
-QString BackupFileName(const QDateTime &moment)
+QString BackupFileName(const QDateTime &moment, int copy)
 {
     return QStringLiteral("Data_") + moment.toString(QStringLiteral("yyyy_MM_dd_HH：mm：ss")) +
-           QStringLiteral(".bak");
+           (copy > 1 ? QStringLiteral("_%1").arg(copy) : QString()) + QStringLiteral(".bak");
 }
 
-bool BackupDatabase(const QString &folder, QString *writtenPath)
+TBackupResult BackupDatabaseFile(const QString &database, const QString &folder, const QDateTime &moment)
 {
-    if (folder.trimmed().isEmpty())
-        return false;
-    if (!QFileInfo(folder).isDir())
-        QDir().mkdir(folder); // the folder itself, never missing parents
-    if (!QFileInfo(folder).isDir())
-        return false;
-
-    QSqlDatabase db = Database();
-    if (!db.isOpen())
-        return false;
-
-    const QString target = QDir(folder).absoluteFilePath(BackupFileName(Clock::now()));
-    if (QFileInfo::exists(target))
-        return false;
-
-    // The snapshot goes to an empty file of a fresh name beside the target, which
-    // is removed again unless the finished snapshot could be renamed into place.
-    QTemporaryFile part(target + QStringLiteral(".XXXXXX"));
-    part.setAutoRemove(true);
-    if (!part.open())
-        return false;
-    const QString partPath = part.fileName();
-    part.close();
-    {
-        QSqlQuery query(db);
-        if (!query.prepare(QStringLiteral("VACUUM INTO ?")))
-            return false;
-        query.addBindValue(partPath);
-        if (!query.exec())
-            return false;
+    TBackupResult result;
+    if (!prepareFolder(folder, &result.why))
+        return result;
+    if (!QFileInfo(database).isFile()) {
+        result.why = QStringLiteral("数据库文件不存在：") + native(database);
+        return result;
     }
-    if (!syncToDisk(partPath))
-        return false;
-    // Refuses to replace a file that appeared meanwhile.
-    if (!QFile::rename(partPath, target))
-        return false;
-    part.setAutoRemove(false);
+    AppPaths::removeTemporaryFiles(folder, kStalePartSeconds);
+
+    QString error;
+    const QString part = DbFiles::createTemporaryFile(folder, QStringLiteral("backup"), &error);
+    if (part.isEmpty()) {
+        result.why = QStringLiteral("无法写入备份目录：") + native(folder) + QStringLiteral("（") + error +
+                     QStringLiteral("）");
+        return result;
+    }
+    auto discard = qScopeGuard([&] {
+        if (!result.ok)
+            QFile::remove(part);
+    });
+    {
+        // VACUUM INTO on a connection of its own: one consistent snapshot, whatever
+        // statements the program's connection has open.
+        DbFiles::TScopedConnection connection(
+            database, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!connection.isOpen()) {
+            result.why =
+                QStringLiteral("无法读取数据库：") + DbFiles::plainReason(connection.db().lastError());
+            return result;
+        }
+        if (!DbFiles::exec(connection.db(), QStringLiteral("VACUUM INTO ?"), &error, {part})) {
+            result.why = error;
+            return result;
+        }
+    }
+    // SQLite does not flush what VACUUM INTO writes; a backup should survive a power cut.
+    if (!DbFiles::syncFile(part)) {
+        result.why = QStringLiteral("无法写入备份文件");
+        return result;
+    }
+    DbFiles::makeOwnerOnly(part);
+    // The first free name; a rename never replaces a file that exists.
+    for (int copy = 1; copy < 1000; ++copy) {
+        const QString target = QDir(folder).absoluteFilePath(BackupFileName(moment, copy));
+        if (QFileInfo::exists(target))
+            continue;
+        if (QFile::rename(part, target)) {
+            DbFiles::syncFolder(folder);
+            result.ok = true;
+            result.path = target;
+            return result;
+        }
+        if (!QFileInfo::exists(target))
+            break;
+    }
+    result.why = QStringLiteral("无法命名备份文件：") + native(folder);
+    return result;
+}
+
+bool BackupDatabase(const QString &folder, QString *writtenPath, QString *why)
+{
+    TBackupResult result;
+    if (!CanConnect())
+        result.why = QStringLiteral("数据库没有打开");
+    else
+        result = BackupDatabaseFile(AppPaths::databaseFile(), folder, Clock::now());
     if (writtenPath)
-        *writtenPath = target;
+        *writtenPath = result.path;
+    if (why)
+        *why = result.why;
+    return result.ok;
+}
+
+TBackupJob::TBackupJob(const QString &folder, QObject *parent)
+    : TBackgroundJob(
+          [this, open = CanConnect(), database = AppPaths::databaseFile(), folder, moment = Clock::now()] {
+              if (open)
+                  m_result = BackupDatabaseFile(database, folder, moment);
+              else
+                  m_result.why = QStringLiteral("数据库没有打开");
+          },
+          parent)
+{
+}
+
+QList<TBackupFile> ListBackupFiles(const QString &folder)
+{
+    static const QRegularExpression stamped(
+        QStringLiteral("^Data_(\\d{4}_\\d{2}_\\d{2}_\\d{2}：\\d{2}：\\d{2})(?:_(\\d+))?\\.bak$"));
+    struct TEntry
+    {
+        TBackupFile file;
+        int copy = 1;
+    };
+    QList<TEntry> entries;
+    const QFileInfoList found = QDir(folder).entryInfoList({QStringLiteral("*.bak")}, QDir::Files);
+    for (const QFileInfo &info : found) {
+        TEntry entry;
+        entry.file.path = info.absoluteFilePath();
+        entry.file.size = info.size();
+        entry.file.moment = info.lastModified();
+        const QRegularExpressionMatch match = stamped.match(info.fileName());
+        if (match.hasMatch()) {
+            const QDateTime moment =
+                QDateTime::fromString(match.captured(1), QStringLiteral("yyyy_MM_dd_HH：mm：ss"));
+            if (moment.isValid())
+                entry.file.moment = moment;
+            if (!match.captured(2).isEmpty())
+                entry.copy = match.captured(2).toInt();
+        }
+        entries.append(entry);
+    }
+    std::sort(entries.begin(), entries.end(), [](const TEntry &a, const TEntry &b) {
+        if (a.file.moment != b.file.moment)
+            return a.file.moment > b.file.moment;
+        if (a.copy != b.copy)
+            return a.copy > b.copy;
+        return a.file.path > b.file.path;
+    });
+    QList<TBackupFile> result;
+    for (const TEntry &entry : entries)
+        result.append(entry.file);
+    return result;
+}
+
+TRestorePlan PrepareRestore(const QString &source, const QString &database, const QString &backupFolder,
+                            const QDateTime &moment, bool backUpCurrent)
+{
+    TRestorePlan plan;
+    const QFileInfo info(source);
+    if (!info.isFile()) {
+        plan.why = QStringLiteral("所选文件不存在");
+        return plan;
+    }
+    if (sameFile(source, database)) {
+        plan.why = QStringLiteral("所选文件就是正在使用的数据库文件");
+        return plan;
+    }
+    if (info.size() == 0) {
+        plan.why = QStringLiteral("所选文件不是本程序的数据库：文件是空的");
+        return plan;
+    }
+    QString error;
+    plan.replacement =
+        DbFiles::createTemporaryFile(QFileInfo(database).absolutePath(), QStringLiteral("restore"), &error);
+    if (plan.replacement.isEmpty()) {
+        plan.why = QStringLiteral("无法在数据目录中创建文件：") + error;
+        return plan;
+    }
+    if (!copyIntoFreshDatabase(source, plan.replacement, &plan.why) || !DbFiles::syncFile(plan.replacement)) {
+        if (plan.why.isEmpty())
+            plan.why = QStringLiteral("无法写入数据目录");
+        DiscardRestore(plan);
+        return plan;
+    }
+    DbFiles::makeOwnerOnly(plan.replacement);
+    if (backUpCurrent) {
+        const TBackupResult saved = BackupDatabaseFile(database, backupFolder, moment);
+        if (!saved.ok) {
+            plan.why = QStringLiteral("还原前备份当前数据失败：") + saved.why;
+            DiscardRestore(plan);
+            return plan;
+        }
+        plan.safetyBackup = saved.path;
+    }
+    plan.ok = true;
+    return plan;
+}
+
+void DiscardRestore(TRestorePlan &plan)
+{
+    if (!plan.replacement.isEmpty()) {
+        for (const QString &file : QStringList{plan.replacement} + DbFiles::companions(plan.replacement))
+            QFile::remove(file);
+        plan.replacement.clear();
+    }
+    plan.ok = false;
+}
+
+bool FinishRestore(TRestorePlan &plan, QString *why)
+{
+    auto fail = [&](const QString &reason) {
+        DiscardRestore(plan);
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (!plan.ok)
+        return fail(plan.why);
+    if (AnotherCopyHoldsDataFolder())
+        return fail(QStringLiteral("本程序的另一个副本正在使用这些数据，请先关闭它：") +
+                    native(AppPaths::dataDir()));
+
+    const QString database = AppPaths::databaseFile();
+    const bool wasOpen = CanConnect();
+    CloseDatabase();
+    // Closing the last connection removes the write-ahead log; one still there
+    // means another program has the file open and would go on writing into the
+    // file about to be replaced.
+    if (QFileInfo::exists(database + QStringLiteral("-wal"))) {
+        if (wasOpen)
+            OpenDatabase();
+        return fail(QStringLiteral("数据库文件正被其他程序使用"));
+    }
+    QString error;
+    QString keptAside;
+    if (!wasOpen && QFileInfo::exists(database)) {
+        keptAside = moveAside(database, Clock::now(), &error);
+        if (keptAside.isEmpty())
+            return fail(error);
+    }
+    for (const QString &stale : DbFiles::companions(database))
+        QFile::remove(stale);
+    if (!DbFiles::replaceFile(plan.replacement, database, &error)) {
+        if (!keptAside.isEmpty())
+            QFile::rename(keptAside, database);
+        if (wasOpen)
+            OpenDatabase();
+        return fail(QStringLiteral("无法替换数据库文件：") + error);
+    }
+    plan.replacement.clear();
+    DbFiles::syncFolder(QFileInfo(database).absolutePath());
+    if (why)
+        why->clear();
     return true;
 }
 
 bool RestoreDatabase(const QString &path, QString *why)
 {
-    QString reason;
-    const QString database = AppPaths::databaseFile();
-    bool ok = false;
-    QString check;
-    if (!QFileInfo(path).isFile()) {
-        reason = QStringLiteral("所选文件不存在");
-    } else if (sameFile(path, database)) {
-        reason = QStringLiteral("所选文件就是正在使用的数据库文件");
-    } else if (!Schema::IsProgramDatabaseFile(path, &check)) {
-        reason = QStringLiteral("所选文件不是本程序的数据库：") + check;
-    } else if (!BackupDatabase(BackupFolder())) {
-        reason = QStringLiteral("还原前备份当前数据失败，备份目录：") + BackupFolder();
-    } else {
-        CloseDatabase();
-        ok = replaceDatabaseFile(path, &reason);
-        if (!ok)
-            OpenDatabase();
-    }
-    if (why)
-        *why = ok ? QString() : reason;
-    return ok;
+    TRestorePlan plan;
+    if (AnotherCopyHoldsDataFolder())
+        plan.why =
+            QStringLiteral("本程序的另一个副本正在使用这些数据，请先关闭它：") + native(AppPaths::dataDir());
+    else
+        plan = PrepareRestore(path, AppPaths::databaseFile(), BackupFolder(), Clock::now(), CanConnect());
+    return FinishRestore(plan, why);
+}
+
+TRestoreJob::TRestoreJob(const QString &source, QObject *parent)
+    : TBackgroundJob(
+          [this, source, database = AppPaths::databaseFile(), folder = BackupFolder(), moment = Clock::now(),
+           open = CanConnect()] { m_plan = PrepareRestore(source, database, folder, moment, open); },
+          parent)
+{
 }

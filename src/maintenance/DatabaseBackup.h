@@ -1,10 +1,17 @@
 #pragma once
 
+#include "maintenance/BackgroundJob.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 // Backups of the database: whole-file snapshots under a time-stamped name in the
 // backup folder, and putting such a file back in place of the database.
+//
+// A backup never uses the program's own connection: it reads the database on a
+// read-only connection of its own, so whatever the windows hold open cannot stop
+// it, and it may run in a thread of its own (TBackupJob).
 
 // "Tavrin（备份目录）" in the user's home folder.
 QString DefaultBackupFolder();
@@ -16,18 +23,94 @@ void SetBackupFolder(const QString &folder);
 // Reads Main/DatabaseBackupPath into the backup folder.
 void LoadBackupFolderSetting();
 
-// "Data_yyyy_MM_dd_HH：mm：ss.bak", with full-width colons.
-QString BackupFileName(const QDateTime &moment);
+// "Data_yyyy_MM_dd_HH：mm：ss.bak", with full-width colons; the second and later
+// backups of one second get "_2", "_3", … before ".bak".
+QString BackupFileName(const QDateTime &moment, int copy = 1);
 
-// Writes a consistent snapshot of the open database into the folder, named by
-// BackupFileName(Clock::now()). The folder itself is created when missing (not
-// its parents). An existing file of that name is never overwritten: the backup
-// fails instead. Nothing is shown; the answer says whether the file was written.
-bool BackupDatabase(const QString &folder, QString *writtenPath = nullptr);
+struct TBackupResult
+{
+    bool ok = false;
+    QString path; // the backup file written
+    QString why;  // what went wrong, in the program's words
+};
 
-// Puts the file in place of the database file. The file must be a sound database
-// of this program and not the database file itself; the current database is
-// first backed up into BackupFolder(). On success the database is left closed
-// (the program is to end). On failure the database file is as it was, the
-// database is open again and *why says what went wrong.
+// Writes a consistent snapshot of the database file into the folder, named for
+// the moment. The folder itself is created when missing (not its parents). The
+// snapshot is written under a temporary name, flushed to the disk and renamed to
+// the first free backup name, so no existing file is overwritten and a partial
+// file never carries a backup's name. The file is readable by its owner only.
+// Safe on any thread.
+TBackupResult BackupDatabaseFile(const QString &database, const QString &folder, const QDateTime &moment);
+
+// BackupDatabaseFile of the program's open database into the folder, named by
+// Clock::now(), on the calling thread. Nothing is shown.
+bool BackupDatabase(const QString &folder, QString *writtenPath = nullptr, QString *why = nullptr);
+
+// A backup of the program's database into the folder, in a thread of its own.
+// The database, the folder and the moment are taken when the job is made.
+class TBackupJob : public TBackgroundJob
+{
+    Q_OBJECT
+public:
+    explicit TBackupJob(const QString &folder, QObject *parent = nullptr);
+    const TBackupResult &result() const { return m_result; } // once finished
+
+private:
+    TBackupResult m_result;
+};
+
+// A backup file found in a folder.
+struct TBackupFile
+{
+    QString path;
+    QDateTime moment; // from its name, else when it was last written
+    qint64 size = 0;
+};
+
+// The backup files (*.bak) of the folder, newest first.
+QList<TBackupFile> ListBackupFiles(const QString &folder);
+
+// A restore in two steps. Prepare (any thread) checks the chosen file and copies
+// the rows of this program's tables from it into a fresh database with this
+// program's own schema, under a temporary name in the data folder; nothing else
+// of the file (triggers, views, other tables, its indexes) comes along. Then,
+// when asked, the current data is backed up. Finish (the thread that owns the
+// program's connection) closes the connection and renames the fresh database
+// into place. On any failure the database stays as it was.
+struct TRestorePlan
+{
+    bool ok = false;
+    QString why;
+    QString replacement;  // the fresh database, under its temporary name
+    QString safetyBackup; // the backup of the data as it was
+};
+
+TRestorePlan PrepareRestore(const QString &source, const QString &database, const QString &backupFolder,
+                            const QDateTime &moment, bool backUpCurrent);
+
+// Refuses while another copy of the program runs on the data folder or another
+// program has the database open. A database that could not be opened is not
+// overwritten: it is renamed aside in the data folder ("Data（无法打开）_….db").
+// On success the database is left closed.
+bool FinishRestore(TRestorePlan &plan, QString *why);
+
+// Removes what a prepared restore left (when it is not finished).
+void DiscardRestore(TRestorePlan &plan);
+
+// Both steps at once on the calling thread. The current data, when the database
+// is open, is first backed up into BackupFolder(). On success the database is
+// closed (the program is to end, or to open it again); on failure it is as it
+// was and *why says what went wrong.
 bool RestoreDatabase(const QString &path, QString *why = nullptr);
+
+// PrepareRestore in a thread of its own; FinishRestore is then the caller's.
+class TRestoreJob : public TBackgroundJob
+{
+    Q_OBJECT
+public:
+    explicit TRestoreJob(const QString &source, QObject *parent = nullptr);
+    TRestorePlan &plan() { return m_plan; } // once finished
+
+private:
+    TRestorePlan m_plan;
+};

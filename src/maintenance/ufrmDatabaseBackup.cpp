@@ -40,10 +40,32 @@ void TfrmDatabaseBackup::FormShow()
 
 void TfrmDatabaseBackup::btnBackupClick()
 {
-    if (BackupDatabase(BackupFolder()))
+    startBackup();
+}
+
+TBackupJob *TfrmDatabaseBackup::startBackup()
+{
+    auto *job = new TBackupJob(BackupFolder(), this);
+    connect(job, &TBackgroundJob::finished, this, [this, job] { backupDone(job); });
+    ++m_running;
+    btnBackup->setEnabled(false);
+    lblMsg->setText(QStringLiteral("提示：正在备份数据…"));
+    job->start();
+    return job;
+}
+
+void TfrmDatabaseBackup::backupDone(TBackupJob *job)
+{
+    const TBackupResult result = job->result();
+    job->deleteLater();
+    if (--m_running == 0)
+        btnBackup->setEnabled(true);
+    if (result.ok)
         lblMsg->setText(QStringLiteral("提示：备份数据成功 ") + timeOfDay());
     else
-        lblMsg->setText(QStringLiteral("提示：备份数据失败 ") + timeOfDay());
+        lblMsg->setText(QStringLiteral("提示：备份数据失败 ") + timeOfDay() + QStringLiteral("  ") +
+                        result.why);
+    emit backupFinished(result.ok, result.why);
 }
 
 void TfrmDatabaseBackup::imgSelectClick()

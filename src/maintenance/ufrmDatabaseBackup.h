@@ -2,6 +2,8 @@
 
 #include "maintenance/ufrmDatabaseFile.h"
 
+class TBackupJob;
+
 // "备份数据": makes a backup of the database into the backup folder on demand,
 // and lets the user choose that folder. The main window also runs its backup
 // action on exit without showing it.
@@ -13,8 +15,17 @@ public:
 
     QPushButton *btnBackup = nullptr;
 
+    // Starts a backup into the backup folder in a thread of its own and answers
+    // at once; the outcome goes to lblMsg (with the reason when it failed) and
+    // backupFinished(). The job belongs to the window and goes once finished.
+    TBackupJob *startBackup();
+    bool isBackingUp() const { return m_running > 0; }
+
+Q_SIGNALS:
+    void backupFinished(bool ok, const QString &why);
+
 public Q_SLOTS:
-    // Backs up into the backup folder; the outcome only goes to lblMsg.
+    // The backup action: startBackup().
     void btnBackupClick();
     void imgSelectClick() override;
     void btnOpenClick() override;
@@ -24,4 +35,7 @@ protected:
 
 private:
     void FormShow();
+    void backupDone(TBackupJob *job);
+
+    int m_running = 0;
 };

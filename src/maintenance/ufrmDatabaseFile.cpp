@@ -1,14 +1,18 @@
 #include "maintenance/ufrmDatabaseFile.h"
 
+#include "config/AppPaths.h"
 #include "config/Clock.h"
+#include "config/InstanceLock.h"
 #include "maintenance/DatabaseBackup.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -37,6 +41,7 @@ TfrmDatabaseFile::TfrmDatabaseFile(const TTexts &texts, QWidget *parent)
     lblMsg = new QLabel(QStringLiteral("提示"), this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     lblMsg->setProperty("noTranslate", true);
+    lblMsg->setWordWrap(true);
 
     btnOpen = new QPushButton(QStringLiteral("打开备份目录"), this);
     btnOpen->setObjectName(QStringLiteral("btnOpen"));
@@ -96,4 +101,41 @@ void TfrmDatabaseFile::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+QString RestoreQuestion()
+{
+    return QStringLiteral("还原数据会将当前软件中所有的数据恢复到备份时的状态，且不能恢复！\r\r"
+                          "选【是】执行操作，选【否】取消操作");
+}
+
+void StartRestore(QWidget *owner, const QString &source,
+                  std::function<void(bool ok, const QString &why)> done)
+{
+    if (AnotherCopyHoldsDataFolder()) {
+        done(false, QStringLiteral("本程序的另一个副本正在使用这些数据，请先关闭它：") +
+                        QDir::toNativeSeparators(AppPaths::dataDir()));
+        return;
+    }
+    auto *job = new TRestoreJob(source, owner);
+    auto *progress = new QProgressDialog(QStringLiteral("正在还原数据，请稍候…"), QString(), 0, 0, owner);
+    progress->setObjectName(QStringLiteral("restoreProgress"));
+    progress->setWindowTitle(QStringLiteral("还原数据"));
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->setMinimumDuration(0);
+    // Work under way cannot be called off; closing this window must not end the program.
+    progress->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    progress->setAttribute(Qt::WA_QuitOnClose, false);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->show();
+    QObject::connect(job, &TBackgroundJob::finished, owner, [job, progress, done = std::move(done)] {
+        progress->hide();
+        progress->deleteLater();
+        QString why;
+        const bool ok = FinishRestore(job->plan(), &why);
+        job->deleteLater();
+        done(ok, why);
+    });
+    job->start();
 }

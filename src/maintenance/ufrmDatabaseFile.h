@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,3 +49,13 @@ protected:
 private:
     QPushButton *m_action = nullptr;
 };
+
+// The question asked before anything is overwritten by a restore.
+QString RestoreQuestion();
+
+// Restores the file in place of the database: the file is checked and copied
+// in a thread of its own while a modal progress window shows that the program
+// works, then the database is replaced. done() tells the outcome (the reason
+// when it failed); on success the database is closed.
+void StartRestore(QWidget *owner, const QString &source,
+                  std::function<void(bool ok, const QString &why)> done);

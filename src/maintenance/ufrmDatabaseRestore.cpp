@@ -38,22 +38,30 @@ void TfrmDatabaseRestore::btnRestoreClick()
         lblMsg->setText(QStringLiteral("提示：只有管理员才能还原数据 ") + timeOfDay());
         return;
     }
-    if (!MsgConfirm(QStringLiteral("还原数据会将当前软件中所有的数据恢复到备份时的状态，且不能恢复！\r\r"
-                                   "选【是】执行操作，选【否】取消操作")))
+    if (!MsgConfirm(RestoreQuestion()))
         return;
     const QString path = edtPath->text().trimmed();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         lblMsg->setText(QStringLiteral("提示：请选择备份文件进行还原 ") + timeOfDay());
         return;
     }
-    QString why;
-    if (!RestoreDatabase(path, &why)) {
-        lblMsg->setText(QStringLiteral("提示：还原数据失败！"));
-        MsgError(why);
+    if (m_restoring)
         return;
-    }
-    MsgHint(QStringLiteral("提示：还原数据成功，请重新运行程序！"));
-    emit restored();
+    m_restoring = true;
+    btnRestore->setEnabled(false);
+    StartRestore(this, path, [this](bool ok, const QString &why) {
+        m_restoring = false;
+        btnRestore->setEnabled(true);
+        if (!ok) {
+            lblMsg->setText(QStringLiteral("提示：还原数据失败！"));
+            MsgError(why);
+            emit restoreFinished(false);
+            return;
+        }
+        MsgHint(QStringLiteral("提示：还原数据成功，请重新运行程序！"));
+        emit restoreFinished(true);
+        emit restored();
+    });
 }
 
 void TfrmDatabaseRestore::btnOpenClick()

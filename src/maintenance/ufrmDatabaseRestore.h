@@ -17,8 +17,15 @@ public Q_SLOTS:
     void btnRestoreClick();
     void btnOpenClick() override;
 
+    bool isRestoring() const { return m_restoring; }
+
 Q_SIGNALS:
+    // A restore that was started has ended, either way.
+    void restoreFinished(bool ok);
     // The database file was replaced and is closed; the program is to end at once,
     // without the closing backup.
     void restored();
+
+private:
+    bool m_restoring = false;
 };

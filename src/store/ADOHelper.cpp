@@ -1,10 +1,14 @@
 #include "store/ADOHelper.h"
 
 #include "config/AppPaths.h"
+#include "config/InstanceLock.h"
 #include "store/DataChanges.h"
+#include "store/DatabaseFiles.h"
 #include "store/Messages.h"
 #include "store/Schema.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -87,15 +91,74 @@ void dropConnection()
     g_transactionDepth = 0;
 }
 
-bool existingFileIsOurs(const QString &path)
+QString g_openError;
+bool g_readOnly = false;
+
+enum class TFileKind { Ours, Blank, Foreign };
+
+// What an existing file is, read without changing it: this program's database,
+// the blank file of a first start that died before the tables were made, or
+// anything else (which is never touched).
+TFileKind examineFile(const QString &path, QString *why)
 {
-    bool ours = false;
-    {
-        QSqlDatabase db = openConnection(path, true);
-        ours = db.isOpen() && Schema::LooksLikeProgramDatabase(db);
+    DbFiles::TScopedConnection connection(path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!connection.isOpen()) {
+        *why = DbFiles::plainReason(connection.db().lastError());
+        return TFileKind::Foreign;
     }
-    dropConnection();
-    return ours;
+    {
+        QSqlQuery probe(connection.db());
+        if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+            *why = DbFiles::plainReason(probe.lastError());
+            return TFileKind::Foreign;
+        }
+    }
+    if (Schema::IsBlankDatabase(connection.db()))
+        return TFileKind::Blank;
+    QString detail;
+    if (Schema::LooksLikeProgramDatabase(connection.db(), &detail))
+        return TFileKind::Ours;
+    *why = detail == QStringLiteral("由更新版本的程序创建")
+               ? QStringLiteral("数据库由更新版本的程序创建，请使用新版程序")
+               : QStringLiteral("不是本程序的数据库（") + detail + QStringLiteral("）");
+    return TFileKind::Foreign;
+}
+
+// Builds the shipped database under a temporary name beside the target and
+// renames it into place once its tables and shipped rows are complete, so a
+// start that dies halfway leaves no file that blocks the next one. A blank
+// leftover of such a start, and its journal files, are replaced.
+bool createDatabaseFile(const QString &path, QString *why)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QString error;
+    const QString temporary = DbFiles::createTemporaryFile(folder, QStringLiteral("new"), &error);
+    if (temporary.isEmpty()) {
+        *why = QStringLiteral("无法在数据目录中创建文件：") + error;
+        return false;
+    }
+    bool ok = false;
+    {
+        DbFiles::TScopedConnection connection(temporary, QString());
+        ok = connection.isOpen();
+        if (!ok)
+            error = DbFiles::plainReason(connection.db().lastError());
+        ok = ok && Schema::Create(connection.db(), &error);
+    }
+    ok = ok && DbFiles::syncFile(temporary);
+    if (ok) {
+        for (const QString &stale : DbFiles::companions(path))
+            QFile::remove(stale);
+        ok = DbFiles::replaceFile(temporary, path, &error);
+    }
+    if (!ok) {
+        for (const QString &file : QStringList{temporary} + DbFiles::companions(temporary))
+            QFile::remove(file);
+        *why = QStringLiteral("无法创建数据库：") + error;
+        return false;
+    }
+    DbFiles::syncFolder(folder);
+    return true;
 }
 
 void applyPragmas(QSqlDatabase &db)
@@ -105,28 +168,65 @@ void applyPragmas(QSqlDatabase &db)
     runPlain(db, QStringLiteral("PRAGMA foreign_keys = OFF"));
 }
 
+// A file the system lets us read but not write opens all the same; a write
+// that is rolled back at once tells.
+bool canWrite(QSqlDatabase &db)
+{
+    if (!runPlain(db, QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    const bool ok = runPlain(db, QStringLiteral("PRAGMA user_version = %1").arg(Schema::CurrentVersion));
+    runPlain(db, QStringLiteral("ROLLBACK"));
+    return ok;
+}
+
+bool failOpen(const QString &why)
+{
+    dropConnection();
+    g_openError = why;
+    return false;
+}
+
 } // namespace
 
 bool OpenDatabase()
 {
     dropConnection();
+    g_openError.clear();
+    g_readOnly = false;
     const QString path = AppPaths::databaseFile();
-    const bool existed = QFileInfo::exists(path);
-    if (existed && !existingFileIsOurs(path))
-        return false;
+    QString why;
+    const TFileKind kind = QFileInfo::exists(path) ? examineFile(path, &why) : TFileKind::Blank;
+    if (kind == TFileKind::Foreign)
+        return failOpen(why);
+    if (kind == TFileKind::Blank) {
+        // Another copy running on the folder makes its own database.
+        if (AnotherCopyHoldsDataFolder())
+            return failOpen(QStringLiteral("程序已在运行：") + QDir::toNativeSeparators(AppPaths::dataDir()));
+        if (!createDatabaseFile(path, &why))
+            return failOpen(why);
+    }
 
     QSqlDatabase db = openConnection(path, false);
-    if (!db.isOpen()) {
-        dropConnection();
-        return false;
-    }
+    if (!db.isOpen())
+        return failOpen(DbFiles::plainReason(db.lastError()));
     applyPragmas(db);
-    const bool ready = existed ? Schema::Migrate(db) : Schema::Create(db);
-    if (!ready) {
-        dropConnection();
-        return false;
-    }
+    g_readOnly = !canWrite(db);
+    if (!g_readOnly)
+        DbFiles::makeOwnerOnly(path);
+    QString error;
+    if (!Schema::Migrate(db, &error))
+        return failOpen(QStringLiteral("无法升级数据库：") + error);
     return true;
+}
+
+QString DatabaseOpenError()
+{
+    return g_openError;
+}
+
+bool DatabaseIsReadOnly()
+{
+    return CanConnect() && g_readOnly;
 }
 
 void CloseDatabase()

@@ -12,11 +12,20 @@
 // written into the statement text.
 
 // Opens Data/Data.db, creating it with the tables and the shipped rows when it
-// is missing. A file that exists but is not this program's database is left
-// untouched and the answer is false.
+// is missing or is the blank leftover of a first start that died. The new file
+// is built under a temporary name and renamed into place when complete. A file
+// that holds anything else is left untouched and the answer is false;
+// DatabaseOpenError() then says why.
 bool OpenDatabase();
 void CloseDatabase();
 QSqlDatabase Database();
+
+// Why the last OpenDatabase failed, in words for the user; empty after success.
+QString DatabaseOpenError();
+
+// Whether the open database can only be read: the system refuses to write the
+// file. Every save would fail; the program says so at start.
+bool DatabaseIsReadOnly();
 
 // Whether the database is open and answers a trivial query. The time-out is
 // kept for callers' sake; the store is in-process and answers at once.

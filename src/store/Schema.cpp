@@ -1,27 +1,36 @@
 #include "store/Schema.h"
 
+#include "store/DatabaseFiles.h"
 #include "users/PasswordHash.h"
 
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
 namespace {
 
 struct TableDef
 {
     QString name;
-    QString key; // name of the auto-increment key column
+    QString key;         // name of the auto-increment key column
     QStringList columns; // "Name TYPE ..." definitions after the key
 };
 
 // Text columns accept the empty string and never hold null. Columns compared
 // without letter case are declared so, which keeps every "=" and index on them
 // case-insensitive for A–Z.
-QString text() { return QStringLiteral("TEXT NOT NULL DEFAULT ''"); }
-QString nocase() { return QStringLiteral("TEXT NOT NULL DEFAULT '' COLLATE NOCASE"); }
-QString real() { return QStringLiteral("REAL NOT NULL DEFAULT 0"); }
+QString text()
+{
+    return QStringLiteral("TEXT NOT NULL DEFAULT ''");
+}
+QString nocase()
+{
+    return QStringLiteral("TEXT NOT NULL DEFAULT '' COLLATE NOCASE");
+}
+QString real()
+{
+    return QStringLiteral("REAL NOT NULL DEFAULT 0");
+}
 
 QList<TableDef> tableDefs()
 {
@@ -96,14 +105,14 @@ bool run(QSqlDatabase &db, const QString &sql, const QVariantList &params, QStri
     QSqlQuery q(db);
     if (!q.prepare(sql)) {
         if (error)
-            *error = q.lastError().text();
+            *error = DbFiles::plainReason(q.lastError());
         return false;
     }
     for (const QVariant &p : params)
         q.addBindValue(p);
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = DbFiles::plainReason(q.lastError());
         return false;
     }
     return true;
@@ -114,6 +123,33 @@ QString columnName(const QString &definition)
     QString name = definition.section(' ', 0, 0);
     name.remove('[').remove(']');
     return name;
+}
+
+QString quoted(const QString &identifier)
+{
+    return '"' + identifier + '"';
+}
+
+// The value a missing entry takes on copying: none for keys.
+QString defaultOf(const QString &definition)
+{
+    if (definition.contains(QStringLiteral("PRIMARY KEY")))
+        return QString();
+    if (definition.contains(QStringLiteral(" TEXT")))
+        return QStringLiteral("''");
+    return QStringLiteral("0");
+}
+
+// A plain SQL name (letters, digits, underscore); checked by hand, as this runs
+// on backup threads too.
+bool isIdentifier(const QString &name)
+{
+    if (name.isEmpty() || name[0].isDigit())
+        return false;
+    for (const QChar c : name)
+        if (!(c == '_' || (c.unicode() < 128 && c.isLetterOrNumber())))
+            return false;
+    return true;
 }
 
 int userVersion(QSqlDatabase &db, bool *ok)
@@ -138,7 +174,10 @@ const QStringList &TableNames()
     return names;
 }
 
-bool IsTable(const QString &name) { return TableNames().contains(name, Qt::CaseInsensitive); }
+bool IsTable(const QString &name)
+{
+    return TableNames().contains(name, Qt::CaseInsensitive);
+}
 
 bool IsColumn(const QString &table, const QString &column)
 {
@@ -154,19 +193,24 @@ bool IsColumn(const QString &table, const QString &column)
     return false;
 }
 
-bool Create(QSqlDatabase &db, QString *error)
+bool CreateTables(QSqlDatabase &db, QString *error)
 {
-    if (!run(db, "BEGIN IMMEDIATE", {}, error))
-        return false;
     bool ok = true;
     for (const TableDef &def : tableDefs())
         ok = ok && run(db, createStatement(def), {}, error);
     for (const QString &sql : indexStatements())
         ok = ok && run(db, sql, {}, error);
+    return ok && run(db, QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion), {}, error);
+}
+
+bool Create(QSqlDatabase &db, QString *error)
+{
+    if (!run(db, "BEGIN IMMEDIATE", {}, error))
+        return false;
+    bool ok = CreateTables(db, error);
     ok = ok && run(db, "INSERT INTO tb_User (UserName, RealName, PWD, Power, Status) VALUES (?, ?, ?, ?, ?)",
                    {"admin", "admin", PasswordHash::hash(QString()), "管理员", "有效"}, error);
     ok = ok && run(db, "INSERT INTO tb_PrintSetting (id) VALUES (1)", {}, error);
-    ok = ok && run(db, QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion), {}, error);
     if (!ok) {
         run(db, "ROLLBACK", {}, nullptr);
         return false;
@@ -187,23 +231,29 @@ bool Migrate(QSqlDatabase &db, QString *error)
     return version == CurrentVersion;
 }
 
-bool LooksLikeProgramDatabase(QSqlDatabase &db, QString *why)
+bool LooksLikeProgramDatabase(QSqlDatabase &db, QString *why, const QString &schema)
 {
     auto fail = [why](const QString &reason) {
         if (why)
             *why = reason;
         return false;
     };
-    bool ok = false;
-    const int version = userVersion(db, &ok);
-    if (!ok)
-        return fail(QStringLiteral("不是数据库文件"));
-    if (version < 1 || version > CurrentVersion)
+    if (!isIdentifier(schema))
+        return fail(QStringLiteral("不是数据库文件，或文件已损坏"));
+    QSqlQuery version(db);
+    if (!version.exec("PRAGMA " + schema + ".user_version") || !version.next())
+        return fail(DbFiles::plainReason(version.lastError()));
+    const int v = version.value(0).toInt();
+    if (v == 0)
+        return fail(QStringLiteral("文件中没有本程序的数据"));
+    if (v > CurrentVersion)
+        return fail(QStringLiteral("由更新版本的程序创建"));
+    if (v < 1)
         return fail(QStringLiteral("数据库版本不受支持"));
 
     QSqlQuery q(db);
-    if (!q.exec("SELECT name FROM sqlite_master WHERE type = 'table'"))
-        return fail(QStringLiteral("不是数据库文件"));
+    if (!q.exec("SELECT name FROM " + schema + ".sqlite_master WHERE type = 'table'"))
+        return fail(DbFiles::plainReason(q.lastError()));
     QStringList present;
     while (q.next())
         present.append(q.value(0).toString().toLower());
@@ -211,7 +261,7 @@ bool LooksLikeProgramDatabase(QSqlDatabase &db, QString *why)
         if (!present.contains(def.name.toLower()))
             return fail(QStringLiteral("缺少数据表 ") + def.name);
         QSqlQuery columns(db);
-        if (!columns.exec("PRAGMA table_info(" + def.name + ")"))
+        if (!columns.exec("PRAGMA " + schema + ".table_info(" + def.name + ")"))
             return fail(QStringLiteral("缺少数据表 ") + def.name);
         QStringList have;
         while (columns.next())
@@ -223,35 +273,115 @@ bool LooksLikeProgramDatabase(QSqlDatabase &db, QString *why)
     return true;
 }
 
+bool IsBlankDatabase(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(
+            "SELECT (SELECT COUNT(*) FROM sqlite_master), (SELECT user_version FROM pragma_user_version), "
+            "(SELECT application_id FROM pragma_application_id)") ||
+        !q.next())
+        return false;
+    return q.value(0).toLongLong() == 0 && q.value(1).toLongLong() == 0 && q.value(2).toLongLong() == 0;
+}
+
+bool CopyTables(QSqlDatabase &db, const QString &from, QString *why)
+{
+    auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (!isIdentifier(from))
+        return fail(QStringLiteral("不是数据库文件，或文件已损坏"));
+    for (const TableDef &def : tableDefs()) {
+        QStringList targets;
+        QStringList sources;
+        if (!def.key.isEmpty()) {
+            targets << quoted(def.key);
+            sources << quoted(def.key);
+        }
+        for (const QString &c : def.columns) {
+            const QString name = quoted(columnName(c));
+            const QString fallback = defaultOf(c);
+            targets << name;
+            sources << (fallback.isEmpty() ? name : "COALESCE(" + name + ", " + fallback + ")");
+        }
+        const QString table = from + "." + def.name;
+        QSqlQuery copy(db);
+        if (!copy.exec("INSERT INTO main." + def.name + " (" + targets.join(", ") + ") SELECT " +
+                       sources.join(", ") + " FROM " + table)) {
+            const QString text = copy.lastError().databaseText();
+            if (text.contains(QStringLiteral("tb_DeliveryMain.DeliveryNO"))) {
+                QSqlQuery twice(db);
+                QString number;
+                if (twice.exec("SELECT DeliveryNO FROM " + table +
+                               " GROUP BY DeliveryNO COLLATE NOCASE HAVING COUNT(*) > 1 LIMIT 1") &&
+                    twice.next())
+                    number = twice.value(0).toString();
+                return fail(QStringLiteral("送货单号 %1 出现了不止一次").arg(number));
+            }
+            return fail(QStringLiteral("无法复制数据表 %1：%2")
+                            .arg(def.name, DbFiles::plainReason(copy.lastError())));
+        }
+        QSqlQuery count(db);
+        if (!count.exec("SELECT (SELECT COUNT(*) FROM main." + def.name + "), (SELECT COUNT(*) FROM " +
+                        table + ")") ||
+            !count.next())
+            return fail(DbFiles::plainReason(count.lastError()));
+        if (count.value(0).toLongLong() != count.value(1).toLongLong())
+            return fail(QStringLiteral("数据表 %1 的行数不符（%2 / %3）")
+                            .arg(def.name)
+                            .arg(count.value(0).toLongLong())
+                            .arg(count.value(1).toLongLong()));
+    }
+
+    // Keys once given are not given again: the counters come along.
+    QSqlQuery has(db);
+    if (has.exec("SELECT 1 FROM " + from + ".sqlite_master WHERE name = 'sqlite_sequence'") && has.next()) {
+        for (const TableDef &def : tableDefs()) {
+            if (def.key.isEmpty())
+                continue;
+            const QString theirs = "(SELECT MAX(CAST(seq AS INTEGER)) FROM " + from +
+                                   ".sqlite_sequence WHERE name = ? COLLATE NOCASE)";
+            QString error;
+            if (!run(db,
+                     "UPDATE main.sqlite_sequence SET seq = MAX(seq, COALESCE(" + theirs +
+                         ", 0)) WHERE name = ?",
+                     {def.name, def.name}, &error) ||
+                !run(db,
+                     "INSERT INTO main.sqlite_sequence (name, seq) SELECT ?, " + theirs + " WHERE " + theirs +
+                         " > 0 AND NOT EXISTS "
+                         "(SELECT 1 FROM main.sqlite_sequence WHERE name = ?)",
+                     {def.name, def.name, def.name, def.name}, &error))
+                return fail(error);
+        }
+    }
+    return true;
+}
+
 bool IsProgramDatabaseFile(const QString &path, QString *why)
 {
-    if (!QFileInfo(path).isFile()) {
+    auto fail = [why](const QString &reason) {
         if (why)
-            *why = QStringLiteral("文件不存在");
+            *why = reason;
         return false;
-    }
-    const QString name = "check-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool result = false;
+    };
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return fail(QStringLiteral("文件不存在"));
+    if (info.size() == 0)
+        return fail(QStringLiteral("文件是空的"));
+    DbFiles::TScopedConnection connection(path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!connection.isOpen())
+        return fail(DbFiles::plainReason(connection.db().lastError()));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(path);
-        db.setConnectOptions("QSQLITE_OPEN_READONLY");
-        if (!db.open()) {
-            if (why)
-                *why = QStringLiteral("无法打开文件");
-        } else {
-            QSqlQuery q(db);
-            if (!q.exec("PRAGMA integrity_check") || !q.next() || q.value(0).toString() != "ok") {
-                if (why)
-                    *why = QStringLiteral("不是数据库文件，或文件已损坏");
-            } else {
-                result = LooksLikeProgramDatabase(db, why);
-            }
-        }
-        db.close();
+        QSqlQuery q(connection.db());
+        if (!q.exec("PRAGMA integrity_check") || !q.next())
+            return fail(DbFiles::plainReason(q.lastError()));
+        if (q.value(0).toString() != "ok")
+            return fail(QStringLiteral("文件已损坏"));
     }
-    QSqlDatabase::removeDatabase(name);
-    return result;
+    return LooksLikeProgramDatabase(connection.db(), why);
 }
 
 } // namespace Schema

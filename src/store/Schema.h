@@ -15,15 +15,33 @@ const QStringList &TableNames(); // the eleven tables
 bool IsTable(const QString &name);
 bool IsColumn(const QString &table, const QString &column);
 
-// Creates the tables, indexes and shipped rows in an empty database.
+// Creates the tables and indexes and sets the version in an empty database, in
+// the caller's transaction.
+bool CreateTables(QSqlDatabase &db, QString *error = nullptr);
+
+// Creates the tables, indexes and shipped rows in an empty database, in one
+// transaction.
 bool Create(QSqlDatabase &db, QString *error = nullptr);
 
 // Brings an older database up to the current version.
 bool Migrate(QSqlDatabase &db, QString *error = nullptr);
 
 // Whether an open connection holds this program's tables with a version this
-// program knows; reads only.
-bool LooksLikeProgramDatabase(QSqlDatabase &db, QString *why = nullptr);
+// program knows, in its main database or in the attached one named; reads only.
+bool LooksLikeProgramDatabase(QSqlDatabase &db, QString *why = nullptr,
+                              const QString &schema = QStringLiteral("main"));
+
+// Whether the connection's main database has no table, no version and nothing
+// else: what a first start leaves that died before the tables were made.
+bool IsBlankDatabase(QSqlDatabase &db);
+
+// Copies every row of this program's tables from the attached database named
+// into the same tables of the main database, column by column and keys kept; a
+// value missing there takes the column's default. Nothing else of that
+// database is read: its triggers, views, indexes and other tables stay behind.
+// Checks that each table then holds as many rows as there. Runs inside the
+// caller's transaction; *why says what went wrong.
+bool CopyTables(QSqlDatabase &db, const QString &fromSchema, QString *why = nullptr);
 
 // The full check for a file offered as a database (restore): opens it read-only,
 // runs the integrity check and LooksLikeProgramDatabase.

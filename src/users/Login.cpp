@@ -1,8 +1,11 @@
 #include "users/Login.h"
 
+#include "config/AppPaths.h"
 #include "config/IniHelper.h"
 #include "store/ADOHelper.h"
 #include "users/PasswordHash.h"
+
+#include <QDir>
 
 namespace {
 const QString kActive = QStringLiteral("有效");
@@ -14,6 +17,19 @@ bool ConnectForLogin()
         return true;
     OpenDatabase();
     return CanConnect(3);
+}
+
+QString DatabaseFailureText()
+{
+    const QString reason = DatabaseOpenError();
+    return QStringLiteral("数据库文件：") + QDir::toNativeSeparators(AppPaths::databaseFile()) +
+           QStringLiteral("\r原因：") + (reason.isEmpty() ? QStringLiteral("无法打开数据库") : reason);
+}
+
+QString ReadOnlyDatabaseText()
+{
+    return QStringLiteral("数据库文件只读，所做的修改将无法保存：") +
+           QDir::toNativeSeparators(AppPaths::databaseFile());
 }
 
 QStringList ActiveUserNames()

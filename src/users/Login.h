@@ -10,6 +10,13 @@
 // one is made) since the program started.
 bool ConnectForLogin();
 
+// Why the database cannot be used, for the login to say: the file and the
+// reason in plain words ("数据库文件：…\r原因：…").
+QString DatabaseFailureText();
+
+// What the program says at start when the database file can only be read.
+QString ReadOnlyDatabaseText();
+
 // The user names offered at login: every active account, in table order.
 QStringList ActiveUserNames();
 

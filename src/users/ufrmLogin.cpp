@@ -2,6 +2,7 @@
 
 #include "app/WindowRegistry.h"
 #include "maintenance/ApplyLanguage.h"
+#include "maintenance/ufrmRestoreFromBackup.h"
 #include "store/ADOHelper.h"
 #include "store/Messages.h"
 #include "users/Login.h"
@@ -105,13 +106,28 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
     lblSqlServer->setGeometry(20, 244, 80, 22);
     lblSqlServer->setVisible(false);
 
+    lblDbState = panelLabel(spnlLoginUI, QStringLiteral("lblDbState"), QString());
+    lblDbState->setGeometry(20, 196, 339, 40);
+    lblDbState->setWordWrap(true);
+    lblDbState->setProperty("noTranslate", true);
+    lblDbState->setVisible(false);
+    btnRestoreBackup = new QToolButton(spnlLoginUI);
+    btnRestoreBackup->setObjectName(QStringLiteral("btnRestoreBackup"));
+    btnRestoreBackup->setText(QStringLiteral("从备份还原…"));
+    btnRestoreBackup->setAutoRaise(true);
+    btnRestoreBackup->setCursor(Qt::PointingHandCursor);
+    btnRestoreBackup->setGeometry(12, 243, 100, 28);
+    btnRestoreBackup->setVisible(false);
+
     connect(imgLogin, &QToolButton::clicked, this, &TfrmLogin::actLoginExecute);
     connect(imgExit, &QToolButton::clicked, this, &TfrmLogin::imgExitClick);
+    connect(btnRestoreBackup, &QToolButton::clicked, this, &TfrmLogin::btnRestoreBackupClick);
     cbUserName->installEventFilter(this);
     edtPWD->installEventFilter(this);
     setTabOrder(cbUserName, edtPWD);
     setTabOrder(edtPWD, imgLogin);
     setTabOrder(imgLogin, imgExit);
+    setTabOrder(imgExit, btnRestoreBackup);
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
@@ -134,11 +150,29 @@ void TfrmLogin::centrePanel()
 void TfrmLogin::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (CanConnect(3)) {
+    if (ConnectForLogin()) {
         BindUserNameCombo(cbUserName);
         m_namesListed = true;
     }
+    showDatabaseState();
     edtPWD->setFocus();
+}
+
+void TfrmLogin::showDatabaseState(const QString &note)
+{
+    const bool open = CanConnect(3);
+    QString state = note;
+    if (!open)
+        state = QStringLiteral("数据库无法打开：") + DatabaseOpenError();
+    else if (DatabaseIsReadOnly())
+        state = ReadOnlyDatabaseText();
+    const bool problem = state != note;
+    lblDbState->setText(state);
+    lblDbState->setStyleSheet(problem ? QStringLiteral("color: #b3261e;")
+                                      : QStringLiteral("color: #1e6b30;"));
+    lblDbState->setToolTip(open ? state : DatabaseFailureText().replace('\r', '\n'));
+    lblDbState->setVisible(!state.isEmpty());
+    btnRestoreBackup->setVisible(!open);
 }
 
 void TfrmLogin::BindUserNameCombo(QComboBox *box)
@@ -153,8 +187,9 @@ void TfrmLogin::actLoginExecute()
     // Each try opens the database again when it does not answer, so a mended
     // file is taken without a restart.
     if (!ConnectForLogin()) {
-        MsgError(QStringLiteral("连接数据库失败"));
+        MsgError(QStringLiteral("连接数据库失败\r\r") + DatabaseFailureText());
         lblSqlServerClick();
+        showDatabaseState();
         return;
     }
     if (!m_namesListed) {
@@ -188,6 +223,35 @@ void TfrmLogin::imgExitClick()
 void TfrmLogin::lblSqlServerClick()
 {
     ShowWindowNamed(QStringLiteral("TfrmSqlServer"), this);
+}
+
+void TfrmLogin::btnRestoreBackupClick()
+{
+    if (auto *open = findChild<TfrmRestoreFromBackup *>(); open && open->isVisible()) {
+        open->raise();
+        return;
+    }
+    auto *window = new TfrmRestoreFromBackup(DatabaseFailureText(), this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &QDialog::accepted, this, &TfrmLogin::restoredFromBackup);
+    PlaceWindow(window, this);
+    window->open();
+}
+
+void TfrmLogin::restoredFromBackup()
+{
+    if (!ConnectForLogin()) {
+        showDatabaseState();
+        return;
+    }
+    const QString typed = cbUserName->currentText();
+    BindUserNameCombo(cbUserName);
+    m_namesListed = true;
+    if (!typed.isEmpty())
+        cbUserName->setEditText(typed);
+    // Said on the panel: a box could fall behind this window, which stays on top.
+    showDatabaseState(QStringLiteral("还原数据成功，请登录。"));
+    edtPWD->setFocus();
 }
 
 bool TfrmLogin::handleKey(int key)

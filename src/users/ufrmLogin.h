@@ -22,6 +22,8 @@ public Q_SLOTS:
     void actLoginExecute();
     void imgExitClick();
     void lblSqlServerClick();
+    // The way out of a database that cannot be opened: a restore from a backup.
+    void btnRestoreBackupClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -33,6 +35,10 @@ private:
     void centrePanel();
     bool handleKey(int key);
     void BindUserNameCombo(QComboBox *box);
+    // Says on the panel why the database cannot be used, and offers the restore;
+    // else shows the note, if any.
+    void showDatabaseState(const QString &note = QString());
+    void restoredFromBackup();
 
     QLabel *imgBackground = nullptr;
     QFrame *spnlLoginUI = nullptr;
@@ -42,6 +48,8 @@ private:
     QToolButton *imgLogin = nullptr;
     QToolButton *imgExit = nullptr;
     QLabel *lblSqlServer = nullptr;
+    QLabel *lblDbState = nullptr;
+    QToolButton *btnRestoreBackup = nullptr;
     bool m_exitRequested = false;
     bool m_namesListed = false; // the user names were read from the database
 };
