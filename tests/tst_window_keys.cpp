@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -154,7 +155,10 @@ private Q_SLOTS:
         QCOMPARE(window.edtPath->text(), folder);
 
         window.btnBackup->setFocus();
+        QSignalSpy finished(&window,
+                            &TfrmDatabaseBackup::backupFinished); // the backup runs in the background
         pressOnFocus(Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(finished.wait(60000));
         QVERIFY2(window.lblMsg->text().startsWith("提示：备份数据成功 "), qPrintable(window.lblMsg->text()));
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
 
@@ -273,8 +277,12 @@ private Q_SLOTS:
                                                             .arg(frame.y())
                                                             .arg(frame.width())
                                                             .arg(frame.height())));
+        // Centred, unless the screen's edge pushed it in on that side.
         const QPoint offCentre = frame.center() - main.frameGeometry().center();
-        QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
+        const QRect area = freeArea();
+        const bool xPushed = frame.left() == area.left() || frame.right() == area.right();
+        const bool yPushed = frame.top() == area.top() || frame.bottom() == area.bottom();
+        QVERIFY2((qAbs(offCentre.x()) <= 2 || xPushed) && (qAbs(offCentre.y()) <= 2 || yPushed),
                  qPrintable(QString("%1 is %2,%3 off").arg(className).arg(offCentre.x()).arg(offCentre.y())));
         const QSize room = freeArea().size();
         QVERIFY2(window->minimumSizeHint().boundedTo(room) == window->minimumSizeHint() &&

@@ -146,11 +146,16 @@ QWidget *ShowWindowNamed(const QString &className, QWidget *owner)
     QWidget *window = WindowNamed(className, owner);
     if (!window)
         return nullptr;
-    if (!window->property(kPlacedProperty).toBool()) {
+    const bool first = !window->property(kPlacedProperty).toBool();
+    if (first) {
         PlaceWindow(window, owner);
         window->setProperty(kPlacedProperty, true);
     }
+    const QSize placed = window->size();
     window->show();
+    // A window whose layout grows while it is first shown is centred once more.
+    if (first && window->size() != placed)
+        PlaceWindow(window, owner);
     window->raise();
     window->activateWindow();
     return window;
