@@ -491,14 +491,17 @@ private Q_SLOTS:
         QCOMPARE(WriteFr3(back), written);
     }
 
-    // Names that are not UTF-8 are written as they read, so a second reading is
-    // the same as the first.
-    void namesRoundTrip()
+    // Names that are not UTF-8, and texts with blanks at their ends (which the
+    // reader trims unless they are entities), are written as they read: a second
+    // reading is the same as the first.
+    void namesAndTextsRoundTrip()
     {
         TReport report;
         QVERIFY(ReadFr3(onePage("<TfrxReportTitle Name=\"T\" Str\xFF\xFF"
-                                "etched=\"1\"/><T\xE9st/>"),
+                                "etched=\"1\"><TfrxMemoView Name=\"A\"><Extra>&#32; x &#32;</Extra>"
+                                "</TfrxMemoView></TfrxReportTitle><T\xE9st/>"),
                         report));
+        QCOMPARE(FindReportObject(report, "A")->children.value(0).text, QString("  x  "));
         const QByteArray written = WriteFr3(report);
         TReport back;
         QVERIFY(ReadFr3(written, back));

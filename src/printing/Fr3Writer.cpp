@@ -18,6 +18,23 @@ QByteArray escaped(const QString &text)
     return out.toUtf8();
 }
 
+// An element's text: the reader trims blanks around it, so blanks at either end
+// are written as entities.
+QByteArray escapedText(const QString &text)
+{
+    QByteArray out = escaped(text);
+    qsizetype leading = 0;
+    while (leading < out.size() && out[leading] == ' ')
+        ++leading;
+    if (leading == out.size())
+        return QByteArray("&#32;").repeated(leading);
+    qsizetype trailing = 0;
+    while (out[out.size() - 1 - trailing] == ' ')
+        ++trailing;
+    return QByteArray("&#32;").repeated(leading) + out.mid(leading, out.size() - leading - trailing) +
+           QByteArray("&#32;").repeated(trailing);
+}
+
 void writeAttributes(QByteArray &out, const TReportAttributes &attributes)
 {
     for (const TReportAttribute &a : attributes)
@@ -45,7 +62,7 @@ bool openElement(QByteArray &out, int depth, const QString &tag, const TReportAt
         return false;
     }
     out += '>';
-    out += escaped(text);
+    out += escapedText(text);
     if (!hasChildren) {
         out += "</" + tag.toUtf8() + ">\n";
         return false;
