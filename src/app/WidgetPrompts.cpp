@@ -32,6 +32,10 @@ QWidget *owner()
 bool TWidgetPrompts::message(TMsgKind kind, const QString &caption, const QString &text)
 {
     QMessageBox box(iconOf(kind), caption, QString(text).replace('\r', '\n'), QMessageBox::NoButton, owner());
+    // A box with no window of ours behind it (at start, before any window shows)
+    // must not disappear behind another copy's full-screen login.
+    if (!box.parentWidget())
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (kind == TMsgKind::Confirm) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::No);
