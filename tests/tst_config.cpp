@@ -289,6 +289,13 @@ private Q_SLOTS:
         QCOMPARE(IniReadString("SqlServer", "Password", ""), QString("0011"));
     }
 
+    void shippedConfigFileArrivesOwnerOnly()
+    {
+        TTestEnv env(false); // the data folder seeded as at a first start
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        QCOMPARE(int(QFile::permissions(AppPaths::configFile()) & others), 0);
+    }
+
     void permissionsSurviveAWrite()
     {
         TTestEnv env(false);

@@ -116,9 +116,11 @@ bool seedShippedFiles()
         if (QFileInfo::exists(target))
             continue;
         QDir().mkpath(QFileInfo(target).absolutePath());
+        // The settings file holds the remote server's password: the owner's alone.
+        const QFile::Permissions others =
+            target == configFile() ? QFile::Permissions() : QFile::ReadGroup | QFile::ReadOther;
         if (QFile::copy(source, target))
-            QFile::setPermissions(target,
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | others);
     }
     QDir().mkpath(languageDir());
     QDir().mkpath(templateDir());
