@@ -31,20 +31,6 @@ QComboBox *nameBox(QWidget *parent, const QString &name)
     return box;
 }
 
-QToolButton *refreshPicture(QWidget *parent, const QString &name)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(QIcon(QStringLiteral(":/icons/refresh.svg")));
-    button->setIconSize(QSize(16, 16));
-    button->setAutoRaise(true);
-    button->setToolTip(QStringLiteral("刷新"));
-    button->setAccessibleName(QStringLiteral("刷新"));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setProperty("noTranslate", true); // a picture: its hint keeps its text
-    return button;
-}
-
 // A character may go into the price when it is a digit, the first ".", or a
 // "-" typed into an empty box; backspace always.
 bool priceCharAllowed(const QString &text, QChar c)
@@ -75,10 +61,10 @@ TfrmProduct::TfrmProduct(QWidget *parent) : TfrmBaseForm(parent)
     lblCode = FieldLabel(grpCtrl, QStringLiteral("lblCode"), QStringLiteral("助记码"), edtCode);
     cbUnit = nameBox(grpCtrl, QStringLiteral("cbUnit"));
     lblUnit = FieldLabel(grpCtrl, QStringLiteral("lblUnit"), QStringLiteral("单位"), cbUnit);
-    imgRefreshProUnit = refreshPicture(grpCtrl, QStringLiteral("imgRefreshProUnit"));
+    imgRefreshProUnit = RefreshPicture(grpCtrl, QStringLiteral("imgRefreshProUnit"));
     cbRemark = nameBox(grpCtrl, QStringLiteral("cbRemark"));
     lbl1 = FieldLabel(grpCtrl, QStringLiteral("lbl1"), QStringLiteral("备注"), cbRemark);
-    imgRefreshRemark = refreshPicture(grpCtrl, QStringLiteral("imgRefreshRemark"));
+    imgRefreshRemark = RefreshPicture(grpCtrl, QStringLiteral("imgRefreshRemark"));
 
     editGrid->addWidget(lblPrice, 1, 0);
     editGrid->addWidget(edtPrice, 1, 1);

@@ -66,19 +66,6 @@ QComboBox *nameBox(QWidget *parent, const QString &name, const QString &hint)
     return box;
 }
 
-QToolButton *refreshButton(QWidget *parent, const QString &name)
-{
-    auto *button = named<QToolButton>(parent, name);
-    button->setIcon(QIcon(QStringLiteral(":/icons/refresh.svg")));
-    button->setIconSize(QSize(16, 16));
-    button->setAutoRaise(true);
-    button->setToolTip(QStringLiteral("刷新"));
-    button->setAccessibleName(QStringLiteral("刷新"));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setProperty("noTranslate", true); // pictures keep their hints
-    return button;
-}
-
 QLineEdit *readOnlyBox(QWidget *parent, const QString &name, const QString &text)
 {
     auto *edit = named<QLineEdit>(parent, name);
@@ -127,7 +114,7 @@ void TDeliveryEditorTab::buildControls()
     cbbCustomerName = nameBox(this, QStringLiteral("cbbCustomerName"),
                               QStringLiteral("可输入【助记码】或【客户名称】快速查询"));
     cbbCustomerName->setMinimumWidth(220);
-    auto *imgRefreshCustomer = refreshButton(this, QStringLiteral("imgRefreshCustomer"));
+    auto *imgRefreshCustomer = RefreshPicture(this, QStringLiteral("imgRefreshCustomer"));
     edtCustomerRealName = named<QLineEdit>(this, QStringLiteral("edtCustomerRealName"));
     edtCustomerPhone = named<QLineEdit>(this, QStringLiteral("edtCustomerPhone"));
     edtCustomerAddress = named<QLineEdit>(this, QStringLiteral("edtCustomerAddress"));
@@ -153,14 +140,14 @@ void TDeliveryEditorTab::buildControls()
     edtTotalMoney = readOnlyBox(this, QStringLiteral("edtTotalMoney"), QStringLiteral("0.00"));
     edtTotalMoney->setAlignment(Qt::AlignRight);
     cbbRemarkMain = nameBox(this, QStringLiteral("cbbRemarkMain"), kNameHint);
-    auto *imgRefreshRemarkMain = refreshButton(this, QStringLiteral("imgRefreshRemarkMain"));
+    auto *imgRefreshRemarkMain = RefreshPicture(this, QStringLiteral("imgRefreshRemarkMain"));
     edtCreateRealName = readOnlyBox(this, QStringLiteral("edtCreateRealName"), QString());
     cbbDirector = nameBox(this, QStringLiteral("cbbDirector"), kNameHint);
-    auto *imgRefreshDirector = refreshButton(this, QStringLiteral("imgRefreshDirector"));
+    auto *imgRefreshDirector = RefreshPicture(this, QStringLiteral("imgRefreshDirector"));
     cbbStorage = nameBox(this, QStringLiteral("cbbStorage"), kNameHint);
-    auto *imgRefreshStorage = refreshButton(this, QStringLiteral("imgRefreshStorage"));
+    auto *imgRefreshStorage = RefreshPicture(this, QStringLiteral("imgRefreshStorage"));
     cbbAccounting = nameBox(this, QStringLiteral("cbbAccounting"), kNameHint);
-    auto *imgRefreshAccounting = refreshButton(this, QStringLiteral("imgRefreshAccounting"));
+    auto *imgRefreshAccounting = RefreshPicture(this, QStringLiteral("imgRefreshAccounting"));
 
     btnOnlyAdd = named<QPushButton>(this, QStringLiteral("btnOnlyAdd"));
     btnOnlyAdd->setText(QStringLiteral("新增"));

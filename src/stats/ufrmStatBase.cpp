@@ -7,6 +7,7 @@
 #include "maintenance/ApplyLanguage.h"
 #include "stats/StatChart.h"
 #include "stats/StatExport.h"
+#include "store/ComboHelper.h"
 #include "store/Lookups.h"
 #include "store/Messages.h"
 
@@ -68,40 +69,6 @@ QComboBox *listBox(QWidget *parent, const QString &name)
     return box;
 }
 
-QToolButton *refreshPicture(QWidget *parent, const QString &name)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(QIcon(QStringLiteral(":/icons/refresh.svg")));
-    button->setIconSize(QSize(16, 16));
-    button->setAutoRaise(true);
-    button->setToolTip(QStringLiteral("刷新"));
-    button->setAccessibleName(QStringLiteral("刷新"));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setProperty("noTranslate", true); // a picture: its hint keeps its text
-    return button;
-}
-
-// Every name, none chosen. When the names cannot be read the box keeps its items.
-void fillNames(QComboBox *box, const QStringList &names)
-{
-    if (!names.isEmpty() || box->count() == 0) {
-        box->clear();
-        box->addItems(names);
-    }
-    box->setCurrentIndex(-1);
-}
-
-void BindCustomerNameCombo(QComboBox *box)
-{
-    fillNames(box, AllCustomerNames());
-}
-
-void BindRealNameCombo(QComboBox *box)
-{
-    fillNames(box, AllRealNames());
-}
-
 } // namespace
 
 QStringList TfrmStatBase::showStyles()
@@ -132,11 +99,11 @@ TfrmStatBase::TfrmStatBase(const TStatWindowSpec &spec, QWidget *parent)
     chkCustomerName =
         conditionBox(grpCondition, QStringLiteral("chkCustomerName"), QStringLiteral("客户名称"));
     customerBox = listBox(grpCondition, spec.customerName);
-    imgRefreshCustomerName = refreshPicture(grpCondition, QStringLiteral("imgRefreshCustomerName"));
+    imgRefreshCustomerName = RefreshPicture(grpCondition, QStringLiteral("imgRefreshCustomerName"));
     chkCreateRealName =
         conditionBox(grpCondition, QStringLiteral("chkCreateRealName"), QStringLiteral("经手人"));
     makerBox = listBox(grpCondition, spec.makerName);
-    imgRefreshCreateRealName = refreshPicture(grpCondition, QStringLiteral("imgRefreshCreateRealName"));
+    imgRefreshCreateRealName = RefreshPicture(grpCondition, QStringLiteral("imgRefreshCreateRealName"));
     styleBox = listBox(grpCondition, spec.styleName);
     styleBox->addItems(showStyles());
     styleBox->setCurrentIndex(0);

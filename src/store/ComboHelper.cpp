@@ -4,8 +4,10 @@
 #include "store/Lookups.h"
 
 #include <QComboBox>
+#include <QIcon>
 #include <QSignalBlocker>
 #include <QSqlRecord>
+#include <QToolButton>
 
 int BindComboBox1(QComboBox *box, const QString &sql, const QString &column, const QVariantList &params)
 {
@@ -55,4 +57,41 @@ void BindNameCombo(const QString &table, QComboBox *box)
     box->addItems(NewestNames(table));
     box->setCurrentIndex(-1);
     box->setEditText(QString());
+}
+
+namespace {
+
+void fillNames(QComboBox *box, const QStringList &names)
+{
+    if (!names.isEmpty() || box->count() == 0) {
+        box->clear();
+        box->addItems(names);
+    }
+    box->setCurrentIndex(-1);
+}
+
+} // namespace
+
+void BindCustomerNameCombo(QComboBox *box)
+{
+    fillNames(box, AllCustomerNames());
+}
+
+void BindRealNameCombo(QComboBox *box)
+{
+    fillNames(box, AllRealNames());
+}
+
+QToolButton *RefreshPicture(QWidget *parent, const QString &name)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(QIcon(QStringLiteral(":/icons/refresh.svg")));
+    button->setIconSize(QSize(16, 16));
+    button->setAutoRaise(true);
+    button->setToolTip(QStringLiteral("刷新"));
+    button->setAccessibleName(QStringLiteral("刷新"));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setProperty("noTranslate", true); // a picture: its hint keeps its text
+    return button;
 }

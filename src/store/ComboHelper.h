@@ -4,6 +4,8 @@
 #include <QVariantList>
 
 class QComboBox;
+class QToolButton;
+class QWidget;
 
 // Fills a combo box with one column of a query, in the order the statement
 // returns the rows, and selects the first item. Answers the number of rows,
@@ -18,3 +20,11 @@ void SetComboBoxItemIndex(QComboBox *box, const QString &text);
 // The 30 newest names of a name list (tb_Remark, tb_Director …), none chosen:
 // the box shows no text. Change handlers of the box do not run.
 void BindNameCombo(const QString &table, QComboBox *box);
+
+// Every customer name / every user's full name, none chosen. When the names
+// cannot be read the box keeps its items.
+void BindCustomerNameCombo(QComboBox *box);
+void BindRealNameCombo(QComboBox *box);
+
+// The 16 × 16 refresh picture beside a name box: hint "刷新", no keyboard focus.
+QToolButton *RefreshPicture(QWidget *parent, const QString &name);
