@@ -2,9 +2,9 @@
 
 #include "RawSqlite.h"
 
+#include "common/Money.h"
 #include "config/AppPaths.h"
 #include "delivery/DeliveryNote.h"
-#include "delivery/Money.h"
 #include "store/ADOHelper.h"
 #include "store/Schema.h"
 

@@ -7,7 +7,7 @@
 // does the same). Hits are ordered newest first (ID descending). An empty text
 // lists every product.
 
-#include "delivery/Money.h"
+#include "common/Money.h"
 #include "store/Lookups.h"
 
 #include <QList>

@@ -14,12 +14,12 @@
 #include "PickerReference.h"
 #include "RawSqlite.h"
 
+#include "common/Money.h"
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "delivery/DeliveryListModel.h"
 #include "delivery/DeliveryNote.h"
 #include "delivery/DeliveryStore.h"
-#include "delivery/Money.h"
 #include "delivery/ProductPickerModel.h"
 #include "stats/StatQuery.h"
 #include "store/ADOHelper.h"

@@ -3,8 +3,8 @@
 
 #include "FuzzTarget.h"
 
-#include "printing/ReportExpression.h"
-#include "printing/ReportFormat.h"
+#include "report/ReportExpression.h"
+#include "report/ReportFormat.h"
 
 namespace {
 

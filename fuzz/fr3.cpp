@@ -4,9 +4,9 @@
 
 #include "FuzzTarget.h"
 
-#include "printing/Fr3Reader.h"
-#include "printing/Fr3Writer.h"
-#include "printing/ReportLayout.h"
+#include "report/Fr3Reader.h"
+#include "report/Fr3Writer.h"
+#include "report/ReportLayout.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

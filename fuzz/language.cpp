@@ -5,7 +5,7 @@
 
 #include "config/AppPaths.h"
 #include "config/IniHelper.h"
-#include "maintenance/LanguageHelper.h"
+#include "config/LanguageHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>

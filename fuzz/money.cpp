@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 
-#include "delivery/Money.h"
+#include "common/Money.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,7 +3,7 @@
 // Notes written straight into the tables, with exactly the dates, numbers and
 // line order a statistics test needs.
 
-#include "delivery/Money.h"
+#include "common/Money.h"
 #include "store/ADOHelper.h"
 
 #include <QList>

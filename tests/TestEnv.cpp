@@ -2,7 +2,7 @@
 
 #include "config/AppPaths.h"
 #include "config/Clock.h"
-#include "maintenance/LanguageHelper.h"
+#include "config/LanguageHelper.h"
 #include "store/ADOHelper.h"
 
 TTestEnv::TTestEnv(bool openDatabase)
@@ -24,4 +24,7 @@ TTestEnv::~TTestEnv()
     AppPaths::reset();
 }
 
-QString TTestEnv::dataPath(const QString &relative) const { return AppPaths::dataDir() + '/' + relative; }
+QString TTestEnv::dataPath(const QString &relative) const
+{
+    return AppPaths::dataDir() + '/' + relative;
+}

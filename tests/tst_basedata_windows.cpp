@@ -1,7 +1,5 @@
 #include "TestEnv.h"
 
-#include "app/StatusLabel.h"
-#include "app/WindowRegistry.h"
 #include "app/ufrmMain.h"
 #include "basedata/CustomerStore.h"
 #include "basedata/NameListStore.h"
@@ -9,11 +7,13 @@
 #include "basedata/ufrmBaseForm.h"
 #include "basedata/ufrmCustomer.h"
 #include "basedata/ufrmProduct.h"
+#include "config/LanguageHelper.h"
 #include "delivery/DeliveryEditorTab.h"
 #include "delivery/ProductPickerModel.h"
-#include "maintenance/LanguageHelper.h"
 #include "store/ADOHelper.h"
 #include "users/CurrentUser.h"
+#include "widgets/StatusLabel.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "TestEnv.h"
 
 #include "store/ADOHelper.h"
-#include "store/ComboHelper.h"
+#include "widgets/ComboHelper.h"
 
 #include <QComboBox>
 #include <QSignalSpy>

@@ -1,7 +1,5 @@
 #include "TestEnv.h"
 
-#include "app/StatusLabel.h"
-#include "app/WindowRegistry.h"
 #include "app/ufrmMain.h"
 #include "basedata/CustomerStore.h"
 #include "basedata/NameListStore.h"
@@ -17,6 +15,8 @@
 #include "delivery/ufrmDeliveryNO.h"
 #include "store/ADOHelper.h"
 #include "users/CurrentUser.h"
+#include "widgets/StatusLabel.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

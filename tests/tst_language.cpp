@@ -2,7 +2,7 @@
 
 #include "config/AppPaths.h"
 #include "config/IniHelper.h"
-#include "maintenance/LanguageHelper.h"
+#include "config/LanguageHelper.h"
 
 #include <QFile>
 #include <QtTest>

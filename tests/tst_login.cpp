@@ -1,10 +1,10 @@
 #include "TestEnv.h"
 
+#include "common/PasswordHash.h"
 #include "config/AppPaths.h"
 #include "config/IniHelper.h"
 #include "store/ADOHelper.h"
 #include "users/Login.h"
-#include "users/PasswordHash.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,23 +1,23 @@
 #include "TestEnv.h"
 
-#include "app/WindowRegistry.h"
 #include "app/ufrmMain.h"
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
 #include "config/InstanceLock.h"
+#include "config/LanguageHelper.h"
 #include "delivery/DeliveryListModel.h"
 #include "delivery/DeliveryListTab.h"
 #include "delivery/DeliveryNote.h"
 #include "delivery/ProductPickerModel.h"
 #include "maintenance/DatabaseBackup.h"
-#include "maintenance/LanguageHelper.h"
 #include "maintenance/Scramble.h"
 #include "maintenance/ufrmDatabaseBackup.h"
 #include "maintenance/ufrmDatabaseRestore.h"
 #include "maintenance/ufrmSqlServer.h"
 #include "store/ADOHelper.h"
 #include "users/CurrentUser.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QComboBox>

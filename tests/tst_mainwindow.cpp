@@ -2,19 +2,19 @@
 #include "TestEnv.h"
 
 #include "app/TApplication.h"
-#include "app/WindowRegistry.h"
 #include "app/ufrmMain.h"
+#include "common/PasswordHash.h"
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
 #include "config/InstanceLock.h"
+#include "config/LanguageHelper.h"
 #include "maintenance/DatabaseBackup.h"
-#include "maintenance/LanguageHelper.h"
 #include "maintenance/ufrmRestoreFromBackup.h"
 #include "store/ADOHelper.h"
 #include "users/CurrentUser.h"
-#include "users/PasswordHash.h"
 #include "users/ufrmLogin.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QComboBox>

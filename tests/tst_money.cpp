@@ -1,4 +1,4 @@
-#include "delivery/Money.h"
+#include "common/Money.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "printing/Fr3Reader.h"
-#include "printing/Fr3Writer.h"
-#include "printing/PictureData.h"
-#include "printing/ReportModel.h"
-#include "printing/ReportValues.h"
+#include "report/Fr3Reader.h"
+#include "report/Fr3Writer.h"
+#include "report/PictureData.h"
+#include "report/ReportModel.h"
+#include "report/ReportValues.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

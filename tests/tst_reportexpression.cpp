@@ -1,5 +1,5 @@
-#include "printing/ReportExpression.h"
-#include "printing/ReportFormat.h"
+#include "report/ReportExpression.h"
+#include "report/ReportFormat.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "printing/PdfTextMap.h"
-#include "printing/ReportLayout.h"
-#include "printing/ReportRenderer.h"
-#include "printing/ReportValues.h"
+#include "report/PdfTextMap.h"
+#include "report/ReportLayout.h"
+#include "report/ReportRenderer.h"
+#include "report/ReportValues.h"
 
 #include <QProcess>
 #include <QRegularExpression>

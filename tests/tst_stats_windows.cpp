@@ -2,13 +2,13 @@
 #include "TestEnv.h"
 #include "XlsxReadBack.h"
 
-#include "app/WindowRegistry.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
-#include "maintenance/LanguageHelper.h"
+#include "config/LanguageHelper.h"
 #include "stats/StatQuery.h"
 #include "stats/ufrmStatDelivery.h"
 #include "stats/ufrmStatSale.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAbstractSeries>
 #include <QApplication>

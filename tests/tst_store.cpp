@@ -1,11 +1,11 @@
 #include "ReadOnlyFile.h"
 #include "TestEnv.h"
 
+#include "common/PasswordHash.h"
 #include "config/AppPaths.h"
 #include "store/ADOHelper.h"
 #include "store/DatabaseFiles.h"
 #include "store/Schema.h"
-#include "users/PasswordHash.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "TestEnv.h"
 
+#include "common/Money.h"
 #include "config/IniHelper.h"
 #include "delivery/DeliveryStore.h"
-#include "delivery/Money.h"
-#include "printing/Fr3Reader.h"
 #include "printing/PrintJob.h"
 #include "printing/TemplateList.h"
+#include "report/Fr3Reader.h"
 #include "store/ADOHelper.h"
 
 #include <QDir>
@@ -79,7 +79,10 @@ const QStringList kProducts = {QStringLiteral("镀锌角钢 50×5"), QStringLite
                                QStringLiteral("防水密封胶 300ml")};
 
 // Line i of a note: a product with a code that names the line (HW101, HW102, …).
-QString productOf(int i) { return QStringLiteral("%1 HW%2").arg(kProducts[i % kProducts.size()]).arg(100 + i); }
+QString productOf(int i)
+{
+    return QStringLiteral("%1 HW%2").arg(kProducts[i % kProducts.size()]).arg(100 + i);
+}
 
 TDeliveryNote sampleNote(const QString &no, int lineCount)
 {
@@ -217,9 +220,10 @@ private Q_SLOTS:
         const TDeliveryNote note = sampleNote(QStringLiteral("SH20260318-0007"), lines);
         QVERIFY(AddDeliveryNote(note));
         writePictures(env.home() + "/logo.png", env.home() + "/qr.png");
-        QVERIFY(UpdateSql("UPDATE tb_PrintSetting SET DeliveryTitle = ?, BottomRemark = ?, Logo = ?, QRCode = ? "
-                          "WHERE id = 1",
-                          {kTitle, kFoot.join("\r\n"), env.home() + "/logo.png", env.home() + "/qr.png"}));
+        QVERIFY(
+            UpdateSql("UPDATE tb_PrintSetting SET DeliveryTitle = ?, BottomRemark = ?, Logo = ?, QRCode = ? "
+                      "WHERE id = 1",
+                      {kTitle, kFoot.join("\r\n"), env.home() + "/logo.png", env.home() + "/qr.png"}));
         IniWriteString("Main", "isLian2", "1");
 
         const QString pdf = env.home() + "/note.pdf";
@@ -249,10 +253,12 @@ private Q_SLOTS:
         for (int i = 0; i < pages.size(); ++i) {
             const QString page = squeezed(pages[i]);
             const int part = i / perPart;
-            for (const QString &expected : {kTitle, kCustomer, squeezed(kFoot[0]), squeezed(kFoot[1]),
-                                            note.DeliveryNO, QStringLiteral("2026-03-18"),
-                                            QStringLiteral("第%1页/共%2页").arg(i % perPart + 1).arg(perPart)})
-                QVERIFY2(page.contains(expected), qPrintable(QString("page %1 lacks %2").arg(i + 1).arg(expected)));
+            for (const QString &expected :
+                 {kTitle, kCustomer, squeezed(kFoot[0]), squeezed(kFoot[1]), note.DeliveryNO,
+                  QStringLiteral("2026-03-18"),
+                  QStringLiteral("第%1页/共%2页").arg(i % perPart + 1).arg(perPart)})
+                QVERIFY2(page.contains(expected),
+                         qPrintable(QString("page %1 lacks %2").arg(i + 1).arg(expected)));
             QVERIFY2(page.contains(labels[part]) && !page.contains(labels[1 - part]), qPrintable(page));
         }
 
@@ -262,8 +268,9 @@ private Q_SLOTS:
         QVERIFY(squeezed(pages[perPart - 1]).contains(note.TotalMoneyBig));
         QVERIFY(squeezed(pages.last()).contains(note.TotalMoneyBig));
         QVERIFY2(all.contains("￥" + MoneyText(note.TotalMoney)), qPrintable(all));
-        for (const QString &field : {note.CustomerRealName, note.CustomerPhone, note.CustomerAddress, note.Remark,
-                                     note.CreateRealName, note.Director, note.Storage, note.Accounting})
+        for (const QString &field :
+             {note.CustomerRealName, note.CustomerPhone, note.CustomerAddress, note.Remark,
+              note.CreateRealName, note.Director, note.Storage, note.Accounting})
             QVERIFY2(all.contains(field), qPrintable(field));
         if (table) {
             for (int i = 1; i <= lines; ++i)
@@ -295,12 +302,14 @@ private Q_SLOTS:
         for (const QString &file : images) {
             const QImage image = QImage(env.home() + "/" + file).convertToFormat(QImage::Format_Grayscale8);
             const double perMm = image.width() / paper.width();
-            const QRect inside(QPoint(int((margins.left() - 1) * perMm), int((margins.top() - 1) * perMm)),
-                               QPoint(int((edge + 1) * perMm), int((paper.height() - margins.bottom() + 1) * perMm)));
+            const QRect inside(
+                QPoint(int((margins.left() - 1) * perMm), int((margins.top() - 1) * perMm)),
+                QPoint(int((edge + 1) * perMm), int((paper.height() - margins.bottom() + 1) * perMm)));
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)
                     if (!inside.contains(x, y) && qGray(image.pixel(x, y)) < 200)
-                        QFAIL(qPrintable(QString("%1: ink at %2, %3 mm").arg(file).arg(x / perMm).arg(y / perMm)));
+                        QFAIL(qPrintable(
+                            QString("%1: ink at %2, %3 mm").arg(file).arg(x / perMm).arg(y / perMm)));
         }
     }
 
@@ -319,7 +328,8 @@ private Q_SLOTS:
             QVERIFY2(message.isEmpty(), qPrintable(name + "：" + message));
             const QStringList pages = pageTexts(pdf);
             QCOMPARE(pages.size(), 1);
-            QVERIFY2(squeezed(pages[0]).contains(QStringLiteral("送货单")), qPrintable(name)); // the title's stand-in
+            QVERIFY2(squeezed(pages[0]).contains(QStringLiteral("送货单")),
+                     qPrintable(name)); // the title's stand-in
             QVERIFY2(squeezed(pages[0]).contains(kCustomer), qPrintable(name));
         }
     }

@@ -1,7 +1,6 @@
 #include "TestEnv.h"
 
 #include "app/TApplication.h"
-#include "app/WindowRegistry.h"
 #include "app/ufrmMain.h"
 #include "delivery/DeliveryEditorTab.h"
 #include "delivery/DeliveryListModel.h"
@@ -12,6 +11,7 @@
 #include "printing/ufrmPreview.h"
 #include "store/ADOHelper.h"
 #include "users/CurrentUser.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,4 +1,3 @@
-#include "app/WindowRegistry.h"
 #include "basedata/ufrmAccounting.h"
 #include "basedata/ufrmCustomer.h"
 #include "basedata/ufrmDirector.h"
@@ -14,6 +13,7 @@
 #include "printing/ufrmTemplate.h"
 #include "stats/ufrmStatDelivery.h"
 #include "stats/ufrmStatSale.h"
+#include "widgets/WindowRegistry.h"
 
 namespace {
 

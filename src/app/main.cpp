@@ -1,12 +1,12 @@
 #include "app/TApplication.h"
-#include "app/WidgetPrompts.h"
-#include "app/WindowRegistry.h"
 #include "app/ufrmMain.h"
 #include "config/AppPaths.h"
 #include "config/InstanceLock.h"
-#include "maintenance/LanguageHelper.h"
+#include "config/LanguageHelper.h"
 #include "store/ADOHelper.h"
 #include "users/ufrmLogin.h"
+#include "widgets/WidgetPrompts.h"
+#include "widgets/WindowRegistry.h"
 
 int main(int argc, char *argv[])
 {

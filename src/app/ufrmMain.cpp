@@ -1,18 +1,18 @@
 #include "app/ufrmMain.h"
 
-#include "app/PlatformShell.h"
 #include "app/Skin.h"
-#include "app/WindowRegistry.h"
+#include "common/PlatformShell.h"
 #include "config/AppPaths.h"
 #include "config/IniHelper.h"
+#include "config/LanguageHelper.h"
 #include "delivery/DeliveryEditorTab.h"
 #include "delivery/DeliveryListTab.h"
-#include "maintenance/ApplyLanguage.h"
 #include "maintenance/DatabaseBackup.h"
-#include "maintenance/LanguageHelper.h"
 #include "maintenance/ufrmDatabaseBackup.h"
 #include "store/Messages.h"
 #include "users/CurrentUser.h"
+#include "widgets/ApplyLanguage.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

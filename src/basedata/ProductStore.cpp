@@ -1,6 +1,6 @@
 #include "basedata/ProductStore.h"
 
-#include "delivery/Money.h"
+#include "common/Money.h"
 #include "store/ADOHelper.h"
 #include "store/Messages.h"
 

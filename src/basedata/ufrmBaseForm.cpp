@@ -1,9 +1,9 @@
 #include "basedata/ufrmBaseForm.h"
 
-#include "app/StatusLabel.h"
-#include "app/WindowRegistry.h"
 #include "basedata/NameListStore.h"
-#include "maintenance/ApplyLanguage.h"
+#include "widgets/ApplyLanguage.h"
+#include "widgets/StatusLabel.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
 #include "basedata/ufrmCustomer.h"
 
-#include "app/StatusLabel.h"
-#include "app/WindowRegistry.h"
 #include "basedata/CustomerStore.h"
 #include "basedata/ufrmBaseForm.h"
-#include "maintenance/ApplyLanguage.h"
+#include "widgets/ApplyLanguage.h"
+#include "widgets/StatusLabel.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

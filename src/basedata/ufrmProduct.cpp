@@ -1,8 +1,8 @@
 #include "basedata/ufrmProduct.h"
 
-#include "app/StatusLabel.h"
 #include "basedata/ProductStore.h"
-#include "store/ComboHelper.h"
+#include "widgets/ComboHelper.h"
+#include "widgets/StatusLabel.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -8,11 +8,11 @@
 #include "delivery/EditorDraft.h"
 #include "delivery/LineGrid.h"
 #include "delivery/ProductPickerModel.h"
-#include "store/ComboHelper.h"
 #include "store/DataChanges.h"
 #include "store/Lookups.h"
 #include "store/Messages.h"
 #include "users/CurrentUser.h"
+#include "widgets/ComboHelper.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

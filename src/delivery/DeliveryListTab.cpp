@@ -1,6 +1,5 @@
 #include "delivery/DeliveryListTab.h"
 
-#include "app/WindowRegistry.h"
 #include "config/IniHelper.h"
 #include "delivery/DeliveryListModel.h"
 #include "printing/PrintJob.h"
@@ -8,6 +7,7 @@
 #include "printing/ufrmPreview.h"
 #include "store/Messages.h"
 #include "users/CurrentUser.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "delivery/Money.h"
+#include "common/Money.h"
+#include "common/StoredDate.h"
 
 #include <QDateTime>
 #include <QList>
@@ -81,8 +82,3 @@ TCents TotalOfLines(const QList<TDeliveryLine> &lines);
 
 // Quantity as its shortest text (3, 2.5), price and amount with two decimals.
 QString QuantityText(TCents num);
-
-// "yyyy-MM-dd HH:mm:ss" as stored, and the list's form (time left out at midnight).
-QString StoredDateText(const QDateTime &moment);
-QDateTime DateFromStoredText(const QString &text);
-QString ListDateText(const QDateTime &moment);

@@ -1,9 +1,9 @@
 #include "delivery/DeliveryNumber.h"
 
+#include "common/Money.h"
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
-#include "delivery/Money.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "delivery/ProductPickerModel.h"
 
-#include "delivery/Money.h"
+#include "common/Money.h"
 #include "store/ADOHelper.h"
 #include "store/Lookups.h"
 

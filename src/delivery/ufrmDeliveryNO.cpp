@@ -1,10 +1,10 @@
 #include "delivery/ufrmDeliveryNO.h"
 
-#include "app/StatusLabel.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
 #include "delivery/DeliveryNumber.h"
-#include "maintenance/ApplyLanguage.h"
+#include "widgets/ApplyLanguage.h"
+#include "widgets/StatusLabel.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

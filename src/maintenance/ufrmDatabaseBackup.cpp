@@ -1,9 +1,9 @@
 #include "maintenance/ufrmDatabaseBackup.h"
 
 #include "config/IniHelper.h"
-#include "maintenance/ApplyLanguage.h"
 #include "maintenance/DatabaseBackup.h"
 #include "store/Messages.h"
+#include "widgets/ApplyLanguage.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "maintenance/ufrmDatabaseRestore.h"
 
-#include "maintenance/ApplyLanguage.h"
 #include "maintenance/DatabaseBackup.h"
 #include "store/Messages.h"
 #include "users/CurrentUser.h"
+#include "widgets/ApplyLanguage.h"
 
 #include <QFileInfo>
 #include <QLabel>

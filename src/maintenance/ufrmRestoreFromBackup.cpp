@@ -1,10 +1,10 @@
 #include "maintenance/ufrmRestoreFromBackup.h"
 
 #include "config/Clock.h"
-#include "maintenance/ApplyLanguage.h"
 #include "maintenance/DatabaseBackup.h"
 #include "maintenance/ufrmDatabaseFile.h"
 #include "store/Messages.h"
+#include "widgets/ApplyLanguage.h"
 
 #include <QDir>
 #include <QFileInfo>

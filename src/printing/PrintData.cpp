@@ -1,7 +1,7 @@
 #include "printing/PrintData.h"
 
+#include "common/StoredDate.h"
 #include "config/IniHelper.h"
-#include "delivery/DeliveryNote.h"
 #include "store/ADOHelper.h"
 
 #include <QSqlRecord>

@@ -2,9 +2,8 @@
 
 #include "config/AppPaths.h"
 #include "config/IniHelper.h"
-#include "delivery/DeliveryStore.h"
-#include "printing/Fr3Reader.h"
 #include "printing/TemplateList.h"
+#include "report/Fr3Reader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,7 +67,12 @@ bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName
             *message = text;
         return false;
     };
-    if (!DeliveryNOExists(deliveryNO))
+    // The data query joins the lines to the note, so a stored note gives at least one row.
+    bool ok = false;
+    const QList<QVariantMap> rows = NoteDataRows(deliveryNO, &ok);
+    if (!ok)
+        return fail(QStringLiteral("读取送货单失败，没有打印。"));
+    if (rows.isEmpty())
         return fail(QStringLiteral("送货单 ") + deliveryNO + QStringLiteral(" 已不存在，请刷新列表。"));
     if (templateName.isEmpty())
         return fail(noTemplateMessage());
@@ -79,13 +83,9 @@ bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName
     QString error;
     if (!LoadFr3(file, result.report, &error))
         return fail(QStringLiteral("无法读取打印模板 ") + file + QStringLiteral("：") + error);
-    bool ok = false;
     const QVariantMap setting = PrintSettingRow(&ok);
     if (!ok)
         return fail(QStringLiteral("读取打印设置失败，没有打印。"));
-    const QList<QVariantMap> rows = NoteDataRows(deliveryNO, &ok);
-    if (!ok)
-        return fail(QStringLiteral("读取送货单失败，没有打印。"));
 
     result.deliveryNO = deliveryNO;
     result.templateName = templateName;

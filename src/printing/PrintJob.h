@@ -1,9 +1,9 @@
 #pragma once
 
 #include "printing/PrintData.h"
-#include "printing/ReportData.h"
-#include "printing/ReportModel.h"
-#include "printing/ReportRenderer.h"
+#include "report/ReportData.h"
+#include "report/ReportModel.h"
+#include "report/ReportRenderer.h"
 
 #include <QString>
 

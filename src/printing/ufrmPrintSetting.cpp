@@ -1,12 +1,12 @@
 #include "printing/ufrmPrintSetting.h"
 
-#include "app/WindowRegistry.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
-#include "maintenance/ApplyLanguage.h"
 #include "printing/CalibrationPage.h"
 #include "printing/PrintData.h"
 #include "store/Messages.h"
+#include "widgets/ApplyLanguage.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

@@ -1,9 +1,9 @@
 #include "printing/ufrmTemplate.h"
 
-#include "app/PlatformShell.h"
+#include "common/PlatformShell.h"
 #include "config/AppPaths.h"
-#include "maintenance/ApplyLanguage.h"
 #include "printing/TemplateList.h"
+#include "widgets/ApplyLanguage.h"
 
 #include <QDir>
 #include <QGridLayout>

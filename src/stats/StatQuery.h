@@ -1,6 +1,6 @@
 #pragma once
 
-#include "delivery/Money.h"
+#include "common/Money.h"
 
 #include <QAbstractTableModel>
 #include <QDate>

@@ -1,15 +1,15 @@
 #include "stats/ufrmStatBase.h"
 
-#include "app/WindowRegistry.h"
 #include "basedata/ufrmBaseForm.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
-#include "maintenance/ApplyLanguage.h"
 #include "stats/StatChart.h"
 #include "stats/StatExport.h"
-#include "store/ComboHelper.h"
 #include "store/Lookups.h"
 #include "store/Messages.h"
+#include "widgets/ApplyLanguage.h"
+#include "widgets/ComboHelper.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QChart>
 #include <QChartView>

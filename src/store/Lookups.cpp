@@ -1,6 +1,6 @@
 #include "store/Lookups.h"
 
-#include "delivery/Money.h"
+#include "common/Money.h"
 #include "store/ADOHelper.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "store/Schema.h"
 
+#include "common/PasswordHash.h"
 #include "store/DatabaseFiles.h"
-#include "users/PasswordHash.h"
 
 #include <QFileInfo>
 #include <QSqlError>

@@ -1,9 +1,9 @@
 #include "users/Login.h"
 
+#include "common/PasswordHash.h"
 #include "config/AppPaths.h"
 #include "config/IniHelper.h"
 #include "store/ADOHelper.h"
-#include "users/PasswordHash.h"
 
 #include <QDir>
 

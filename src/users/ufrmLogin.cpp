@@ -1,11 +1,11 @@
 #include "users/ufrmLogin.h"
 
-#include "app/WindowRegistry.h"
-#include "maintenance/ApplyLanguage.h"
 #include "maintenance/ufrmRestoreFromBackup.h"
 #include "store/ADOHelper.h"
 #include "store/Messages.h"
 #include "users/Login.h"
+#include "widgets/ApplyLanguage.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,0 +1,296 @@
+#include "report/Fr3Reader.h"
+
+#include "common/TextEncoding.h"
+
+#include <QFile>
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Numeric and the five named entities; a lone "&" stays as it is.
+QString decodeEntities(const QString &text)
+{
+    if (!text.contains('&'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            out += text[i];
+            continue;
+        }
+        // An entity is short: look for its ";" only a few characters on.
+        qsizetype end = -1;
+        for (qsizetype j = i + 1; j < text.size() && j - i <= 12 && end < 0; ++j)
+            if (text[j] == ';')
+                end = j;
+        if (end < 0) {
+            out += text[i];
+            continue;
+        }
+        const QString name = text.mid(i + 1, end - i - 1);
+        char32_t code = 0;
+        bool ok = false;
+        if (name.startsWith(QLatin1String("#x")) || name.startsWith(QLatin1String("#X")))
+            code = name.mid(2).toUInt(&ok, 16);
+        else if (name.startsWith('#'))
+            code = name.mid(1).toUInt(&ok, 10);
+        else if (name == QLatin1String("amp"))
+            code = '&', ok = true;
+        else if (name == QLatin1String("lt"))
+            code = '<', ok = true;
+        else if (name == QLatin1String("gt"))
+            code = '>', ok = true;
+        else if (name == QLatin1String("quot"))
+            code = '"', ok = true;
+        else if (name == QLatin1String("apos"))
+            code = '\'', ok = true;
+        if (!ok || code > 0x10FFFF) {
+            out += text[i];
+            continue;
+        }
+        out += QString::fromUcs4(&code, 1);
+        i = end;
+    }
+    return out;
+}
+
+// Scans the bytes into a tree of elements with decoded attributes.
+class Scanner
+{
+public:
+    Scanner(const QByteArray &bytes, bool legacy) : m_bytes(bytes), m_legacy(legacy) {}
+
+    bool scan(TReportElement &root, QString *error)
+    {
+        const auto failed = [&](const QString &message) {
+            if (error)
+                *error = message;
+            return false;
+        };
+        QList<TReportElement *> stack;
+        TReportElement document;
+        stack.append(&document);
+        qsizetype i = 0;
+        const qsizetype n = m_bytes.size();
+        while (i < n) {
+            const qsizetype open = m_bytes.indexOf('<', i);
+            const QByteArray between = m_bytes.mid(i, (open < 0 ? n : open) - i);
+            if (!between.trimmed().isEmpty() && stack.size() > 1)
+                stack.last()->text += decodeEntities(decode(between.trimmed(), false));
+            if (open < 0)
+                break;
+            if (m_bytes.mid(open, 4) == "<!--") {
+                const qsizetype end = m_bytes.indexOf("-->", open + 4);
+                i = end < 0 ? n : end + 3;
+            } else if (m_bytes.mid(open, 9) == "<![CDATA[") {
+                const qsizetype end = m_bytes.indexOf("]]>", open + 9);
+                if (stack.size() > 1)
+                    stack.last()->text +=
+                        decode(m_bytes.mid(open + 9, (end < 0 ? n : end) - open - 9), false);
+                i = end < 0 ? n : end + 3;
+            } else if (m_bytes.mid(open, 2) == "<?" || m_bytes.mid(open, 2) == "<!") {
+                const qsizetype end = m_bytes.indexOf('>', open);
+                i = end < 0 ? n : end + 1;
+            } else if (m_bytes.mid(open, 2) == "</") {
+                const qsizetype end = m_bytes.indexOf('>', open);
+                const QString tag =
+                    QString::fromUtf8(m_bytes.mid(open + 2, (end < 0 ? n : end) - open - 2).trimmed());
+                // Close up to the matching element; a stray closing tag is ignored.
+                for (qsizetype k = stack.size() - 1; k > 0; --k) {
+                    if (stack[k]->tag == tag) {
+                        stack.resize(k);
+                        break;
+                    }
+                }
+                i = end < 0 ? n : end + 1;
+            } else {
+                TReportElement element;
+                bool selfClosing = false;
+                i = readTag(open + 1, element, selfClosing);
+                if (element.tag.isEmpty())
+                    continue;
+                m_items += 1 + element.attributes.size();
+                if (m_items > kMaxTemplateItems)
+                    return failed(QStringLiteral("模板中的元素和属性太多（超过 %1 个），不是有效的报表模板")
+                                      .arg(kMaxTemplateItems));
+                if (stack.size() > kMaxTemplateDepth) // the document itself is the first entry
+                    return failed(QStringLiteral("模板的元素嵌套超过 %1 层，不是有效的报表模板")
+                                      .arg(kMaxTemplateDepth));
+                TReportElement *parent = stack.last();
+                parent->children.append(element);
+                if (!selfClosing)
+                    stack.append(&parent->children.last());
+            }
+        }
+        if (document.children.isEmpty())
+            return failed(QStringLiteral("文件中没有报表"));
+        root = document.children.first();
+        return true;
+    }
+
+private:
+    QString decode(const QByteArray &raw, bool textAttribute) const
+    {
+        if (!m_legacy || (textAttribute && IsValidUtf8(raw)))
+            return QString::fromUtf8(raw);
+        return DecodeGbk(raw);
+    }
+
+    // Reads "name attr="value" …" up to ">" or "/>"; returns the position after it.
+    qsizetype readTag(qsizetype i, TReportElement &element, bool &selfClosing)
+    {
+        const qsizetype n = m_bytes.size();
+        const qsizetype nameStart = i;
+        while (i < n && !isSpace(m_bytes[i]) && m_bytes[i] != '>' && m_bytes[i] != '/')
+            ++i;
+        element.tag = QString::fromUtf8(m_bytes.mid(nameStart, i - nameStart));
+        while (i < n) {
+            while (i < n && isSpace(m_bytes[i]))
+                ++i;
+            if (i >= n)
+                break;
+            if (m_bytes[i] == '>')
+                return i + 1;
+            if (m_bytes[i] == '/') {
+                ++i;
+                if (i < n && m_bytes[i] == '>') {
+                    selfClosing = true;
+                    return i + 1;
+                }
+                continue;
+            }
+            const qsizetype attrStart = i;
+            while (i < n && !isSpace(m_bytes[i]) && m_bytes[i] != '=' && m_bytes[i] != '>' &&
+                   m_bytes[i] != '/')
+                ++i;
+            const QString name = QString::fromUtf8(m_bytes.mid(attrStart, i - attrStart));
+            while (i < n && isSpace(m_bytes[i]))
+                ++i;
+            QByteArray raw;
+            if (i < n && m_bytes[i] == '=') {
+                ++i;
+                while (i < n && isSpace(m_bytes[i]))
+                    ++i;
+                if (i < n && (m_bytes[i] == '"' || m_bytes[i] == '\'')) {
+                    const char quote = m_bytes[i];
+                    const qsizetype end = m_bytes.indexOf(quote, i + 1);
+                    raw = m_bytes.mid(i + 1, (end < 0 ? n : end) - i - 1);
+                    i = end < 0 ? n : end + 1;
+                } else {
+                    const qsizetype valueStart = i;
+                    while (i < n && !isSpace(m_bytes[i]) && m_bytes[i] != '>')
+                        ++i;
+                    raw = m_bytes.mid(valueStart, i - valueStart);
+                }
+            }
+            if (!name.isEmpty())
+                element.attributes.append({name, decodeEntities(decode(raw, name == QLatin1String("Text")))});
+        }
+        return n;
+    }
+
+    const QByteArray &m_bytes;
+    bool m_legacy;
+    qsizetype m_items = 0;
+};
+
+TReportObject objectOf(const TReportElement &e)
+{
+    TReportObject object;
+    object.tag = e.tag;
+    object.attributes = e.attributes;
+    object.children = e.children;
+    return object;
+}
+
+TReportBand bandOf(const TReportElement &e)
+{
+    TReportBand band;
+    band.tag = e.tag;
+    band.attributes = e.attributes;
+    for (const TReportElement &child : e.children)
+        band.objects.append(objectOf(child));
+    return band;
+}
+
+TReportPage pageOf(const TReportElement &e)
+{
+    TReportPage page;
+    page.tag = e.tag;
+    page.attributes = e.attributes;
+    for (const TReportElement &child : e.children)
+        page.bands.append(bandOf(child));
+    return page;
+}
+
+} // namespace
+
+QString DecodeGbk(const QByteArray &bytes)
+{
+    return DecodeGb18030(bytes);
+}
+
+bool ReadFr3(const QByteArray &input, TReport &report, QString *error)
+{
+    if (input.size() > kMaxTemplateBytes) {
+        if (error)
+            *error = QStringLiteral("模板文件太大（%1 字节），最多 %2 字节")
+                         .arg(input.size())
+                         .arg(kMaxTemplateBytes);
+        return false;
+    }
+    QByteArray bytes = input;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const qsizetype start = bytes.indexOf('<');
+    // Files with a declaration but no standalone= are the older form.
+    bool legacy = false;
+    if (start >= 0 && bytes.mid(start, 5) == "<?xml") {
+        const qsizetype end = bytes.indexOf("?>", start);
+        legacy = !bytes.mid(start, (end < 0 ? bytes.size() : end) - start).contains("standalone");
+    } else {
+        legacy = !IsValidUtf8(bytes);
+    }
+
+    TReportElement root;
+    if (!Scanner(bytes, legacy).scan(root, error))
+        return false;
+    if (root.tag != QLatin1String("TfrxReport")) {
+        if (error)
+            *error = QStringLiteral("不是报表模板（根元素为 %1）").arg(root.tag);
+        return false;
+    }
+    TReport result;
+    result.tag = root.tag;
+    result.attributes = root.attributes;
+    for (const TReportElement &child : root.children)
+        result.pages.append(pageOf(child));
+    LoadReportProperties(result);
+    if (!CheckReportLimits(result, error))
+        return false;
+    report = result;
+    return true;
+}
+
+bool LoadFr3(const QString &path, TReport &report, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("无法打开模板文件 %1：%2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.size() > kMaxTemplateBytes) {
+        if (error)
+            *error = QStringLiteral("模板文件太大（%1 字节），最多 %2 字节")
+                         .arg(file.size())
+                         .arg(kMaxTemplateBytes);
+        return false;
+    }
+    return ReadFr3(file.readAll(), report, error);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "report/ReportModel.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Writes .fr3 templates in the newer form: UTF-8 throughout, declared with
+// standalone="no", quotes, ampersands, angle brackets and control characters as
+// numeric entities. Changed typed members are stored into the attribute lists
+// first; everything else is written as read.
+
+QByteArray WriteFr3(const TReport &report);
+bool SaveFr3(const QString &path, const TReport &report, QString *error = nullptr);

@@ -1,0 +1,35 @@
+#include "widgets/StatusLabel.h"
+
+#include <QTimer>
+
+TStatusLabel::TStatusLabel(const QString &idleText, bool restartOnMessage, QWidget *parent)
+    : QLabel(QStringLiteral("提示"), parent), m_idleText(idleText), m_restart(restartOnMessage),
+      m_timer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("lblMsg"));
+    setProperty("noTranslate", true);
+    m_timer->setObjectName(QStringLiteral("tmrAutoHideMsg"));
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &TStatusLabel::tick);
+    m_timer->start();
+}
+
+void TStatusLabel::showMessage(const QString &text)
+{
+    showRaw(QStringLiteral("提示: ") + text);
+}
+
+void TStatusLabel::showRaw(const QString &text)
+{
+    if (m_restart)
+        m_countdown = 5;
+    setText(text);
+}
+
+void TStatusLabel::tick()
+{
+    if (--m_countdown > 0)
+        return;
+    setText(m_idleText);
+    m_countdown = 5;
+}
