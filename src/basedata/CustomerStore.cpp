@@ -9,22 +9,24 @@ bool CustomerExists(const QString &customerName)
 
 bool InsertCustomer(const TCustomer &c)
 {
-    return InsertSql(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName, CustomerRealName, CustomerPhone, "
-                                    "CustomerAddress) VALUES (?, ?, ?, ?, ?)"),
-                     {c.Code, c.CustomerName, c.CustomerRealName, c.CustomerPhone, c.CustomerAddress});
+    return InsertSql(
+        QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName, CustomerRealName, CustomerPhone, "
+                       "CustomerAddress) VALUES (?, ?, ?, ?, ?)"),
+        {c.Code, c.CustomerName, c.CustomerRealName, c.CustomerPhone, c.CustomerAddress});
 }
 
 std::optional<TCustomer> FindCustomerByCodeOrName(const QString &text)
 {
     const QString key = text.trimmed();
-    QSqlQuery query = GetQuery(QStringLiteral("SELECT id, Code, CustomerName, CustomerRealName, CustomerPhone, "
-                                              "CustomerAddress FROM tb_Customer WHERE Code = ? OR CustomerName = ? "
-                                              "LIMIT 2"),
-                               {key, key});
+    QSqlQuery query =
+        GetQuery(QStringLiteral("SELECT id, Code, CustomerName, CustomerRealName, CustomerPhone, "
+                                "CustomerAddress FROM tb_Customer WHERE Code = ? OR CustomerName = ? "
+                                "LIMIT 2"),
+                 {key, key});
     if (!query.isActive() || !query.next())
         return std::nullopt;
     TCustomer c{query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
-                query.value(3).toString(), query.value(4).toString(), query.value(5).toString()};
+                query.value(3).toString(),   query.value(4).toString(), query.value(5).toString()};
     if (query.next())
         return std::nullopt;
     return c;

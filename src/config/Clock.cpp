@@ -6,9 +6,18 @@ QDateTime g_fixed;
 
 namespace Clock {
 
-QDateTime now() { return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime(); }
-QDate today() { return now().date(); }
-void setFixed(const QDateTime &moment) { g_fixed = moment; }
+QDateTime now()
+{
+    return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime();
+}
+QDate today()
+{
+    return now().date();
+}
+void setFixed(const QDateTime &moment)
+{
+    g_fixed = moment;
+}
 void advance(qint64 seconds)
 {
     if (g_fixed.isValid())

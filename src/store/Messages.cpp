@@ -22,16 +22,40 @@ TPromptHandler *g_handler = &g_console;
 
 } // namespace
 
-QString AppTitle() { return QStringLiteral("Tavrin"); }
+QString AppTitle()
+{
+    return QStringLiteral("Tavrin");
+}
 
-void InstallPromptHandler(TPromptHandler *handler) { g_handler = handler ? handler : &g_console; }
-TPromptHandler &Prompts() { return *g_handler; }
+void InstallPromptHandler(TPromptHandler *handler)
+{
+    g_handler = handler ? handler : &g_console;
+}
+TPromptHandler &Prompts()
+{
+    return *g_handler;
+}
 
-void MsgDone(const QString &text) { Prompts().message(TMsgKind::Done, QStringLiteral("完成"), text); }
-void MsgError(const QString &text) { Prompts().message(TMsgKind::Error, QStringLiteral("错误"), text); }
-void MsgHint(const QString &text) { Prompts().message(TMsgKind::Hint, QStringLiteral("提示"), text); }
-bool MsgConfirm(const QString &text) { return Prompts().message(TMsgKind::Confirm, QStringLiteral("确认"), text); }
-void MsgPlain(const QString &text) { Prompts().message(TMsgKind::Plain, AppTitle(), text); }
+void MsgDone(const QString &text)
+{
+    Prompts().message(TMsgKind::Done, QStringLiteral("完成"), text);
+}
+void MsgError(const QString &text)
+{
+    Prompts().message(TMsgKind::Error, QStringLiteral("错误"), text);
+}
+void MsgHint(const QString &text)
+{
+    Prompts().message(TMsgKind::Hint, QStringLiteral("提示"), text);
+}
+bool MsgConfirm(const QString &text)
+{
+    return Prompts().message(TMsgKind::Confirm, QStringLiteral("确认"), text);
+}
+void MsgPlain(const QString &text)
+{
+    Prompts().message(TMsgKind::Plain, AppTitle(), text);
+}
 
 bool TRecordingPrompts::message(TMsgKind kind, const QString &caption, const QString &text)
 {
@@ -51,7 +75,10 @@ QString TRecordingPrompts::saveFileName(const QString &a, const QString &b, cons
     return openFileName(a, b, c);
 }
 
-QString TRecordingPrompts::existingDirectory(const QString &a, const QString &b) { return openFileName(a, b, {}); }
+QString TRecordingPrompts::existingDirectory(const QString &a, const QString &b)
+{
+    return openFileName(a, b, {});
+}
 
 QStringList TRecordingPrompts::texts() const
 {

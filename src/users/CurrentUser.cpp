@@ -5,7 +5,10 @@ TCurrentUser g_user;
 bool g_set = false;
 } // namespace
 
-const TCurrentUser &CurrentUser() { return g_user; }
+const TCurrentUser &CurrentUser()
+{
+    return g_user;
+}
 
 bool SetCurrentUser(const TCurrentUser &user)
 {
@@ -16,7 +19,10 @@ bool SetCurrentUser(const TCurrentUser &user)
     return true;
 }
 
-bool CurrentUserIsAdministrator() { return g_user.Power == QStringLiteral("管理员"); }
+bool CurrentUserIsAdministrator()
+{
+    return g_user.Power == QStringLiteral("管理员");
+}
 
 void ClearCurrentUser()
 {

@@ -7,7 +7,7 @@ struct TCurrentUser
 {
     QString UserName; // as stored in tb_User
     QString RealName;
-    QString Power;    // "管理员" or "普通用户"
+    QString Power; // "管理员" or "普通用户"
 };
 
 const TCurrentUser &CurrentUser();
