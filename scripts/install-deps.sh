@@ -12,7 +12,7 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core
   libbenchmark-dev
   qt6-translations-l10n
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick poppler-utils
 )
 
