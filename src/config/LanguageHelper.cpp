@@ -11,6 +11,8 @@ namespace {
 const QString kDefaultLanguage = QStringLiteral("简体中文");
 const QString kTranslations = QStringLiteral("Translations");
 QString g_currentLanguage = kDefaultLanguage;
+std::function<void(const QString &)> g_listener;
+const QString kEscapedBreak = QStringLiteral("\\n");
 
 QString settingsLanguageFile()
 {
@@ -64,9 +66,9 @@ QStringList GetTranslationValues()
     return values;
 }
 
-bool WriteTranslation(const QString &section, const QString &key, const QString &value)
+bool WriteTranslation(const QString &section, const QString &key, const QString &value, QString *error)
 {
-    return TIniFile(settingsLanguageFile()).write(section, key, value);
+    return TIniFile(settingsLanguageFile()).write(section, key, value, error);
 }
 
 QString LanguageFileProblem()
@@ -76,6 +78,15 @@ QString LanguageFileProblem()
     if (TIniFile(settingsLanguageFile()).read(text, &error) == TIniFile::ReadState::Failed)
         return error;
     return QString();
+}
+
+QString LanguageKey(const QString &text)
+{
+    QString key = text.trimmed();
+    key.replace(QStringLiteral("\r\n"), kEscapedBreak);
+    key.replace(QLatin1Char('\r'), kEscapedBreak);
+    key.replace(QLatin1Char('\n'), kEscapedBreak);
+    return key;
 }
 
 TTranslator::TTranslator(const QString &languageName)
@@ -89,6 +100,29 @@ TTranslator::TTranslator(const QString &languageName)
 
 QString TTranslator::translate(const QString &text) const
 {
-    const QString custom = m_texts.value(text.trimmed().toLower()).trimmed();
-    return custom.isEmpty() ? text.trimmed() : custom;
+    if (g_listener)
+        g_listener(text);
+    QString custom = m_texts.value(LanguageKey(text).toLower()).trimmed();
+    if (custom.isEmpty())
+        return text.trimmed();
+    return custom.replace(kEscapedBreak, QStringLiteral("\n"));
+}
+
+bool TTranslator::contains(const QString &text) const
+{
+    return m_texts.contains(LanguageKey(text).toLower());
+}
+
+QString CustomText(const QString &text)
+{
+    const QString core = text.trimmed();
+    if (core.isEmpty())
+        return text;
+    const qsizetype start = text.indexOf(core);
+    return text.left(start) + TTranslator().translate(core) + text.mid(start + core.size());
+}
+
+void SetTextListener(std::function<void(const QString &)> listener)
+{
+    g_listener = std::move(listener);
 }
