@@ -1,0 +1,158 @@
+#include "import/ImportJob.h"
+
+#include "basedata/CustomerStore.h"
+#include "basedata/ProductStore.h"
+#include "store/ADOHelper.h"
+#include "store/Messages.h"
+
+#include <algorithm>
+
+namespace {
+
+// While a batch runs, what the store would show in a box is kept as the
+// reason of the row that caused it. The previous handler returns afterwards;
+// the batch never waits for the user, so nothing else can show a box meanwhile.
+class TReasonCollector : public TPromptHandler
+{
+public:
+    TReasonCollector() : m_previous(&Prompts()) { InstallPromptHandler(this); }
+    ~TReasonCollector() override { InstallPromptHandler(m_previous); }
+    TReasonCollector(const TReasonCollector &) = delete;
+    TReasonCollector &operator=(const TReasonCollector &) = delete;
+
+    bool message(TMsgKind, const QString &, const QString &text) override
+    {
+        m_last = text;
+        return false;
+    }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString existingDirectory(const QString &, const QString &) override { return {}; }
+
+    void clear() { m_last.clear(); }
+
+    // The last report in one line: the database's own words where there are
+    // some, else what the store said.
+    QString reason() const
+    {
+        if (m_last.isEmpty())
+            return CanConnect() ? QStringLiteral("未能保存") : QStringLiteral("无法连接数据库");
+        const QString marker = QStringLiteral("异常信息：");
+        const qsizetype at = m_last.indexOf(marker);
+        QString text = at < 0 ? m_last : m_last.mid(at + marker.size());
+        return text.replace('\r', ' ').replace('\n', ' ').trimmed();
+    }
+
+private:
+    TPromptHandler *m_previous;
+    QString m_last;
+};
+
+enum class TOutcome { Stored, Repeat, Failed };
+
+} // namespace
+
+TImportJob::TImportJob(TImportKind kind, std::unique_ptr<TWorkbook> book)
+    : m_kind(kind), m_book(std::move(book)), m_lastRow(m_book ? m_book->rowCount() : 0)
+{
+}
+
+int TImportJob::rowCount() const
+{
+    return qMax(0, m_lastRow - 1);
+}
+
+void TImportJob::runBatch(int maxRows)
+{
+    if (atEnd())
+        return;
+    TReasonCollector collector;
+    TTransaction batch;
+    QList<int> stored;
+    for (int n = 0; n < maxRows && !atEnd(); ++n, ++m_next) {
+        const int row = m_next;
+        QStringList t;
+        for (int c = 1; c <= Columns; ++c)
+            t << m_book->cellText(row, c);
+        collector.clear();
+
+        TOutcome outcome = TOutcome::Failed;
+        QString reason;
+        if (m_kind == TImportKind::Customers) {
+            if (CustomerExists(t[1])) {
+                outcome = TOutcome::Repeat;
+            } else {
+                TTransaction savepoint;
+                if (InsertCustomer({0, t[0], t[1], t[2], t[3], t[4]}) && savepoint.commit())
+                    outcome = TOutcome::Stored;
+                else
+                    reason = collector.reason();
+            }
+        } else {
+            if (ProductExists(t[1])) {
+                outcome = TOutcome::Repeat;
+            } else if (!IsProductPrice(t[3])) {
+                reason = t[3].trimmed().isEmpty() ? QStringLiteral("单价为空")
+                                                  : QStringLiteral("单价不是数字：") + t[3];
+            } else {
+                TTransaction savepoint;
+                if (InsertProduct({0, t[0], t[1], t[2], t[3], t[4]}) && savepoint.commit())
+                    outcome = TOutcome::Stored;
+                else
+                    reason = collector.reason();
+            }
+        }
+
+        switch (outcome) {
+        case TOutcome::Stored:
+            ++m_success;
+            stored.append(row);
+            break;
+        case TOutcome::Repeat:
+            ++m_repeat;
+            break;
+        case TOutcome::Failed:
+            ++m_fail;
+            m_failures.append({row, reason});
+            break;
+        }
+    }
+    collector.clear();
+    if (batch.isOpen() && !batch.commit()) {
+        // The batch is rolled back: its rows were not stored after all.
+        const QString reason = collector.reason();
+        for (const int row : stored) {
+            --m_success;
+            ++m_fail;
+            m_failures.append({row, reason});
+        }
+    }
+}
+
+void TImportJob::runToEnd()
+{
+    while (!atEnd())
+        runBatch();
+}
+
+QList<TImportFailure> TImportJob::failures() const
+{
+    QList<TImportFailure> sorted = m_failures;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TImportFailure &a, const TImportFailure &b) { return a.row < b.row; });
+    return sorted;
+}
+
+QString TImportJob::failureReport(int listed) const
+{
+    const QList<TImportFailure> all = failures();
+    if (all.isEmpty())
+        return QString();
+    QStringList lines;
+    lines << QStringLiteral("有 %1 行未能导入：").arg(all.size());
+    for (qsizetype i = 0; i < all.size() && i < listed; ++i)
+        lines << QStringLiteral("第 %1 行：%2").arg(all[i].row).arg(all[i].reason);
+    if (all.size() > listed)
+        lines << QStringLiteral("……还有 %1 行未列出。").arg(all.size() - listed);
+    return lines.join('\n');
+}

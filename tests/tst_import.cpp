@@ -1,0 +1,484 @@
+#include "TestEnv.h"
+#include "WorkbookWriter.h"
+
+#include "basedata/CustomerStore.h"
+#include "basedata/ProductStore.h"
+#include "import/ImportJob.h"
+#include "import/ImportTemplates.h"
+#include "import/Workbook.h"
+#include "store/ADOHelper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using WorkbookWriter::Formatted;
+
+Q_DECLARE_METATYPE(TImportKind)
+
+namespace {
+
+const QString kFixtures = QStringLiteral(TAVRIN_IMPORT_FIXTURES);
+
+QString fixture(const QString &name)
+{
+    return kFixtures + '/' + name;
+}
+
+std::unique_ptr<TWorkbook> open(const QString &path, QString *error = nullptr)
+{
+    QString ignored;
+    return Workbook::Open(path, TImportJob::Columns, error ? error : &ignored);
+}
+
+// A job over a workbook written for the test.
+std::unique_ptr<TImportJob> jobFor(TImportKind kind, const QString &path)
+{
+    QString error;
+    auto book = Workbook::Open(path, TImportJob::Columns, &error);
+    if (!book)
+        qWarning() << error;
+    return book ? std::make_unique<TImportJob>(kind, std::move(book)) : nullptr;
+}
+
+QStringList column(const QString &sql)
+{
+    return GetFirstColumn(sql);
+}
+
+int count(const QString &table)
+{
+    return GetFirstValue(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
+} // namespace
+
+class TestImport : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qRegisterMetaType<Formatted>(); }
+
+    // What a cell shows, by what was stored in it and how it is formatted.
+    void cellTexts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole number") << QVariant(12.0) << "12";
+        QTest::newRow("decimal") << QVariant(12.5) << "12.5";
+        QTest::newRow("sum that is not exact") << QVariant(0.1 + 0.2) << "0.3";
+        QTest::newRow("negative") << QVariant(-3.25) << "-3.25";
+        QTest::newRow("telephone as number") << QVariant(13812345678.0) << "13812345678";
+        QTest::newRow("small") << QVariant(0.00001) << "1E-05";
+        QTest::newRow("beyond 15 digits") << QVariant(123456789012345678.0) << "1.23456789012346E+17";
+        QTest::newRow("zero") << QVariant(0.0) << "0";
+        QTest::newRow("date") << QVariant(QDate(2024, 3, 5)) << "2024-03-05";
+        QTest::newRow("date before March 1900") << QVariant(QDate(1900, 1, 1)) << "1900-01-01";
+        QTest::newRow("date after the 1900 leap day") << QVariant(QDate(1900, 3, 1)) << "1900-03-01";
+        QTest::newRow("date and time")
+            << QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 30))) << "2024-03-05 14:30:00";
+        QTest::newRow("time") << QVariant(QTime(9, 5, 7)) << "09:05:07";
+        QTest::newRow("boolean") << QVariant(true) << "TRUE";
+        QTest::newRow("text with blanks") << QVariant(QString("  张三 ")) << "  张三 ";
+        QTest::newRow("number stored as text") << QVariant(QString("0012")) << "0012";
+        QTest::newRow("price with a currency sign") << QVariant(QString("￥12.50")) << "￥12.50";
+        QTest::newRow("empty cell") << QVariant() << "";
+        const auto formatted = [](double v, const char *code) {
+            return QVariant::fromValue(Formatted{v, code});
+        };
+        QTest::newRow("two-decimal format") << formatted(12.5, "0.00") << "12.5";
+        QTest::newRow("currency format") << formatted(8, "\"￥\"#,##0.00") << "8";
+        QTest::newRow("percent") << formatted(0.5, "0%") << "0.5";
+        QTest::newRow("scientific format") << formatted(1500, "0.00E+00") << "1500";
+        QTest::newRow("Chinese date format") << formatted(45356, "yyyy\"年\"m\"月\"d\"日\"") << "2024-03-05";
+        QTest::newRow("month and year") << formatted(45356, "mmm-yy") << "2024-03-05";
+        QTest::newRow("hours and minutes") << formatted(0.75, "h:mm") << "18:00:00";
+        QTest::newRow("date with locale") << formatted(45356, "[$-804]yyyy/m/d") << "2024-03-05";
+        QTest::newRow("quoted letters are no date") << formatted(7, "0\" days\"") << "7";
+    }
+    void cellTexts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("cells.xlsx");
+        QVERIFY(WorkbookWriter::write(path, {{"title"}, {QVariant(), value}}));
+        QString error;
+        const auto book = open(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->cellText(2, 2), text);
+        QCOMPARE(book->cellText(2, 1), QString());
+    }
+
+    // Workbooks libxlsxwriter does not write: made by hand, and an .xls file.
+    void fixtures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("cells"); // "row,column=text"
+        QTest::newRow("first sheet is not the first file")
+            << "sheet-order.xlsx" << 3 << QStringList{"1,2=客户名称", "2,2=第一个工作表", "3,1=K02"};
+        QTest::newRow("rich text and escapes")
+            << "rich-text.xlsx" << 2 << QStringList{"2,2=华东 五金", "2,3=一行\r两行 a_x0041_b", "1,1="};
+        QTest::newRow("cached formula values")
+            << "cached-formula.xlsx" << 2
+            << QStringList{"2,1=0.3", "2,2=螺丝 M3", "2,3=TRUE", "2,4=#DIV/0!", "2,5="};
+        QTest::newRow("xls") << "products.xls" << 6
+                             << QStringList{"1,2=产品名称", "2,4=12",         "3,2= 螺母 ",
+                                            "3,4=0.3",      "3,5=2024-03-05", "4,2=",
+                                            "5,1=7",        "5,4=abc",        "6,5=13812345678"};
+    }
+    void fixtures()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, rows);
+        QFETCH(QStringList, cells);
+        QString error;
+        const auto book = open(fixture(file), &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->rowCount(), rows);
+        for (const QString &cell : cells) {
+            const QStringList parts = cell.section('=', 0, 0).split(',');
+            QCOMPARE(book->cellText(parts[0].toInt(), parts[1].toInt()), cell.section('=', 1));
+        }
+    }
+
+    // The row count is the last row holding a value, counted from row 1 even
+    // when the sheet's data starts lower; formatted empty cells do not count.
+    void rowCount()
+    {
+        QTemporaryDir dir;
+        const QString lower = dir.filePath("lower.xlsx");
+        QVERIFY(WorkbookWriter::write(lower, {{"title"}, {"a"}, {QVariant()}, {"b"}}, 3));
+        auto book = open(lower);
+        QVERIFY(book);
+        QCOMPARE(book->rowCount(), 6);
+        QCOMPARE(book->cellText(6, 1), QString("b"));
+
+        const QString formatted = dir.filePath("formatted.xlsx");
+        lxw_workbook *wb = workbook_new(QFile::encodeName(formatted).constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(wb, nullptr);
+        lxw_format *bold = workbook_add_format(wb);
+        format_set_bold(bold);
+        worksheet_write_string(sheet, 0, 0, "title", nullptr);
+        worksheet_write_string(sheet, 1, 7, "far right", nullptr); // column H counts for the rows
+        worksheet_write_blank(sheet, 40, 0, bold);
+        worksheet_set_row(sheet, 60, 30, bold);
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+        book = open(formatted);
+        QVERIFY(book);
+        QCOMPARE(book->rowCount(), 2);
+        QCOMPARE(book->cellText(2, 8), QString()); // beyond the kept columns
+    }
+
+    // Files that are no workbook, or not whole, or too large, are refused with
+    // a message that says so.
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << "missing"
+                                 << "文件不存在";
+        QTest::newRow("empty") << "empty"
+                               << "文件是空的";
+        QTest::newRow("renamed text file") << "text"
+                                           << "不是 Excel 工作簿";
+        QTest::newRow("zip without a workbook") << "zip"
+                                                << "不是 Excel 工作簿（压缩包中没有工作簿）";
+        QTest::newRow("truncated") << "truncated"
+                                   << "已损坏或不完整";
+        QTest::newRow("damaged inside") << "damaged"
+                                        << "已损坏或不完整";
+        QTest::newRow("too many rows") << "rows"
+                                       << "超过 100000 行的上限";
+        QTest::newRow("encrypted") << "encrypted"
+                                   << "设有打开密码";
+        QTest::newRow("damaged OLE file") << "ole"
+                                          << "已损坏或不完整";
+    }
+    void refusedFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("book.xlsx");
+        const auto save = [&](const QByteArray &bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        // A real workbook of some size, so that a cut or a changed byte lands inside its parts.
+        QList<QVariantList> rows = {{"title"}};
+        for (int i = 0; i < 400; ++i)
+            rows.append({QString("C%1").arg(i), QString("客户 %1").arg(i * 7919)});
+        const QString real = dir.filePath("real.xlsx");
+        QVERIFY(WorkbookWriter::write(real, rows));
+        QFile realFile(real);
+        QVERIFY(realFile.open(QIODevice::ReadOnly));
+        QByteArray bytes = realFile.readAll();
+
+        if (kind == "empty") {
+            save({});
+        } else if (kind == "text") {
+            save("助记码,客户名称\nC1,张三\n");
+        } else if (kind == "zip") {
+            QVERIFY(QFile::copy(fixture("not-a-workbook.zip"), path));
+        } else if (kind == "truncated") {
+            save(bytes.left(bytes.size() / 2));
+        } else if (kind == "damaged") {
+            // Inside the sheet's compressed data (the largest part, stored first).
+            const qsizetype at = bytes.indexOf("xl/worksheets/sheet1.xml") + 200;
+            for (qsizetype i = at; i < at + 64; ++i)
+                bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+            save(bytes);
+        } else if (kind == "rows") {
+            lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+            lxw_worksheet *sheet = workbook_add_worksheet(wb, nullptr);
+            worksheet_write_string(sheet, 0, 0, "title", nullptr);
+            worksheet_write_string(sheet, Workbook::MaxRows, 1, "one row too many", nullptr);
+            QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+        } else if (kind == "encrypted" || kind == "ole") {
+            // An OLE container; a workbook saved with a password holds its
+            // package in the stream "EncryptedPackage".
+            QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+            ole.append(QByteArray(1024, '\0'));
+            if (kind == "encrypted")
+                ole.append(QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32));
+            ole.append(QByteArray(1024, '\0'));
+            save(ole);
+        }
+        QString error;
+        QVERIFY(!open(path, &error));
+        QVERIFY2(error.contains(message), qPrintable(error));
+        if (kind != "rows" && kind != "missing")
+            QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    }
+
+    // The rows of a customer list as they are typed over years: blanks around
+    // names, a blank row, a name already on file in other letter case, a name
+    // repeated further down.
+    void customers()
+    {
+        TTestEnv env;
+        QVERIFY(InsertCustomer({0, "", "ACME Ltd", "", "", ""}));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("customers.xlsx");
+        QVERIFY(
+            WorkbookWriter::write(path, WorkbookWriter::withTitle({
+                                            {"C1", " 张三 ", "李四", 13812345678.0, "北京 路 1 号 "}, // row 2
+                                            {},                                              // row 3: blank
+                                            {"C2", "华东五金", "王五", "0755-1234", "深圳"}, // row 4
+                                            {"C3", "acme ltd", "x", "y", "z"},               // row 5: on file
+                                            {"C4", "华东五金", "", "", ""},     // row 6: repeated
+                                            {"C5", "O'Brien & Co", "", "", ""}, // row 7
+                                        })));
+        auto job = jobFor(TImportKind::Customers, path);
+        QVERIFY(job);
+        QCOMPARE(job->rowCount(), 6);
+        job->runToEnd();
+        QCOMPARE(job->successCount(), 4);
+        QCOMPARE(job->repeatCount(), 2);
+        QCOMPARE(job->failCount(), 0);
+        QVERIFY(env.prompts.shown.isEmpty());
+        QCOMPARE(column("SELECT CustomerName FROM tb_Customer ORDER BY id"),
+                 QStringList({"ACME Ltd", " 张三 ", "", "华东五金", "O'Brien & Co"}));
+        QCOMPARE(
+            column("SELECT Code || '|' || CustomerRealName || '|' || CustomerPhone || '|' || CustomerAddress "
+                   "FROM tb_Customer WHERE CustomerName = ' 张三 '"),
+            QStringList({"C1|李四|13812345678|北京 路 1 号 "}));
+    }
+
+    // Only the title row, or nothing at all: no row is read.
+    void nothingToImport_data()
+    {
+        QTest::addColumn<QList<QVariantList>>("rows");
+        QTest::newRow("only the title row") << WorkbookWriter::withTitle({});
+        QTest::newRow("empty sheet") << QList<QVariantList>{};
+    }
+    void nothingToImport()
+    {
+        QFETCH(QList<QVariantList>, rows);
+        TTestEnv env;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("empty.xlsx");
+        QVERIFY(WorkbookWriter::write(path, rows));
+        auto job = jobFor(TImportKind::Products, path);
+        QVERIFY(job);
+        QCOMPARE(job->rowCount(), 0);
+        QVERIFY(job->atEnd());
+        job->runToEnd();
+        QCOMPARE(job->successCount() + job->failCount() + job->repeatCount(), 0);
+        QCOMPARE(count("tb_Product"), 0);
+    }
+
+    // A price that is not a number fails its row; the rows around it are stored.
+    void products()
+    {
+        TTestEnv env;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("products.xlsx");
+        QVERIFY(WorkbookWriter::write(
+            path, WorkbookWriter::withTitle({
+                      {"P1", "螺丝", "个", 0.1 + 0.2, "常用"}, // row 2
+                      {"P2", "螺母", "个", "abc", ""},         // row 3: bad price
+                      {"P3", "垫片", " 包 ", " 8 ", ""},       // row 4: price as text
+                      {"P4", "扳手", "把", "￥12.50", ""},     // row 5: sign in the text
+                      {"P5", "钳子", "把", QVariant::fromValue(Formatted{9.5, "\"￥\"0.00"})}, // row 6
+                      {"P6", "锤子", "把", QVariant(), ""}, // row 7: no price
+                      {"P7", "螺丝", "盒", "x", ""},        // row 8: repeat first
+                  })));
+        auto job = jobFor(TImportKind::Products, path);
+        QVERIFY(job);
+        job->runToEnd();
+        QCOMPARE(job->successCount(), 3);
+        QCOMPARE(job->failCount(), 3);
+        QCOMPARE(job->repeatCount(), 1);
+        QVERIFY(env.prompts.shown.isEmpty());
+        QCOMPARE(
+            column("SELECT Name || '|' || Unit || '|' || printf('%.2f', Price) FROM tb_Product ORDER BY ID"),
+            QStringList({"螺丝|个|0.30", "垫片| 包 |8.00", "钳子|把|9.50"}));
+        const QList<TImportFailure> failures = job->failures();
+        QCOMPARE(failures.size(), 3);
+        QCOMPARE(failures[0].row, 3);
+        QCOMPARE(failures[0].reason, QString("单价不是数字：abc"));
+        QCOMPARE(failures[1].row, 5);
+        QCOMPARE(failures[2].row, 7);
+        QCOMPARE(failures[2].reason, QString("单价为空"));
+    }
+
+    // The .xls reader feeds the import the same way.
+    void productsFromXls()
+    {
+        TTestEnv env;
+        auto job = jobFor(TImportKind::Products, fixture("products.xls"));
+        QVERIFY(job);
+        job->runToEnd();
+        // Rows 2, 3 and 6 stored; the blank row 4 and "abc" in row 5 fail; "bolt"
+        // is new because "Bolt" failed.
+        QCOMPARE(job->successCount(), 3);
+        QCOMPARE(job->failCount(), 2);
+        QCOMPARE(job->repeatCount(), 0);
+        QCOMPARE(column("SELECT Code || '|' || Name || '|' || Remark FROM tb_Product ORDER BY ID"),
+                 QStringList({"P001|螺丝 M3|常用", "P002| 螺母 |2024-03-05", "P004|bolt|13812345678"}));
+    }
+
+    // A row the database refuses is a failure with the database's words; no box
+    // is shown for it and the rows around it stay.
+    void databaseRefusesARow()
+    {
+        TTestEnv env;
+        QSqlQuery q(Database());
+        QVERIFY(q.exec("CREATE TRIGGER refuse BEFORE INSERT ON tb_Customer WHEN NEW.CustomerName = 'BAD' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused here'); END"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("customers.xlsx");
+        QVERIFY(
+            WorkbookWriter::write(path, WorkbookWriter::withTitle({{"1", "A"}, {"2", "BAD"}, {"3", "B"}})));
+        auto job = jobFor(TImportKind::Customers, path);
+        QVERIFY(job);
+        job->runToEnd();
+        QCOMPARE(job->successCount(), 2);
+        QCOMPARE(job->failCount(), 1);
+        QVERIFY2(env.prompts.shown.isEmpty(), qPrintable(env.prompts.texts().join('\n')));
+        QCOMPARE(job->failures().value(0).row, 3);
+        QVERIFY2(job->failures().value(0).reason.contains("refused here"),
+                 qPrintable(job->failures()[0].reason));
+        QCOMPARE(column("SELECT CustomerName FROM tb_Customer ORDER BY id"), QStringList({"A", "B"}));
+        // Boxes shown after the import reach the window's handler again.
+        MsgHint("after");
+        QCOMPARE(env.prompts.texts(), QStringList({"after"}));
+    }
+
+    // One message lists the failed rows: the first twenty, then how many more.
+    void failureReport()
+    {
+        TTestEnv env;
+        QList<QVariantList> data;
+        for (int i = 0; i < 25; ++i)
+            data.append({"", QString("产品%1").arg(i), "", QString("价%1").arg(i)});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("bad.xlsx");
+        QVERIFY(WorkbookWriter::write(path, WorkbookWriter::withTitle(data)));
+        auto job = jobFor(TImportKind::Products, path);
+        QVERIFY(job);
+        job->runToEnd();
+        const QStringList lines = job->failureReport().split('\n');
+        QCOMPARE(lines.size(), 22);
+        QCOMPARE(lines.first(), QString("有 25 行未能导入："));
+        QCOMPARE(lines[1], QString("第 2 行：单价不是数字：价0"));
+        QCOMPARE(lines[20], QString("第 21 行：单价不是数字：价19"));
+        QCOMPARE(lines.last(), QString("……还有 5 行未列出。"));
+    }
+
+    // Rows are stored batch by batch: stopping after a batch keeps its rows and
+    // the counters say so; going on later stores the rest.
+    void batches()
+    {
+        TTestEnv env;
+        QList<QVariantList> data;
+        for (int i = 0; i < 600; ++i)
+            data.append({QString("C%1").arg(i), QString("客户%1").arg(i)});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("many.xlsx");
+        QVERIFY(WorkbookWriter::write(path, WorkbookWriter::withTitle(data)));
+        auto job = jobFor(TImportKind::Customers, path);
+        QVERIFY(job);
+        job->runBatch();
+        QCOMPARE(job->rowsDone(), TImportJob::BatchRows);
+        QCOMPARE(job->successCount(), TImportJob::BatchRows);
+        QCOMPARE(count("tb_Customer"), TImportJob::BatchRows);
+        QVERIFY(!job->atEnd());
+        job->runToEnd();
+        QCOMPARE(count("tb_Customer"), 600);
+        QCOMPARE(column("SELECT CustomerName FROM tb_Customer ORDER BY id DESC LIMIT 1"),
+                 QStringList({"客户599"}));
+    }
+
+    // The templates: written when missing, a title row and no data; an
+    // existing file is left alone.
+    void templates_data()
+    {
+        QTest::addColumn<TImportKind>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("customers") << TImportKind::Customers << "导入客户信息模板.xlsx"
+                                   << QStringList{"助记码", "客户名称", "联系人", "客户电话", "送货地址"};
+        QTest::newRow("products") << TImportKind::Products << "导入产品信息模板.xlsx"
+                                  << QStringList{"助记码", "产品名称", "单位", "单价", "备注"};
+    }
+    void templates()
+    {
+        QFETCH(TImportKind, kind);
+        QFETCH(QString, file);
+        QFETCH(QStringList, titles);
+        TTestEnv env;
+        const QString path = env.dataPath(file);
+        QVERIFY(!QFile::exists(path));
+        QString error;
+        QVERIFY2(ImportTemplates::Ensure(kind, &error), qPrintable(error));
+        QCOMPARE(ImportTemplates::Path(kind), QDir::toNativeSeparators(path));
+        const auto book = open(path);
+        QVERIFY(book);
+        QCOMPARE(book->rowCount(), 1);
+        QStringList read;
+        for (int c = 1; c <= 5; ++c)
+            read << book->cellText(1, c);
+        QCOMPARE(read, titles);
+        // No temporary file is left behind.
+        QCOMPARE(QDir(env.dataPath("")).entryList({".tavrin-tmp-*"}, QDir::Files | QDir::Hidden),
+                 QStringList());
+
+        QFile mine(path);
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("the user's own");
+        mine.close();
+        QVERIFY(ImportTemplates::Ensure(kind));
+        QVERIFY(mine.open(QIODevice::ReadOnly));
+        QCOMPARE(mine.readAll(), QByteArray("the user's own"));
+    }
+};
+
+QTEST_MAIN(TestImport)
+#include "tst_import.moc"
