@@ -9,10 +9,13 @@
 #include "maintenance/ufrmDatabaseBackup.h"
 #include "maintenance/ufrmDatabaseRestore.h"
 #include "maintenance/ufrmSqlServer.h"
+#include "maintenance/ufrmTranslate.h"
 #include "printing/ufrmPrintSetting.h"
 #include "printing/ufrmTemplate.h"
 #include "stats/ufrmStatDelivery.h"
 #include "stats/ufrmStatSale.h"
+#include "users/ufrmHelp.h"
+#include "users/ufrmUser.h"
 #include "widgets/WindowRegistry.h"
 
 namespace {
@@ -42,4 +45,7 @@ void RegisterProgramWindows()
     add<TfrmTemplate>(QStringLiteral("TfrmTemplate"));
     add<TfrmStatDelivery>(QStringLiteral("TfrmStatDelivery"));
     add<TfrmStatSale>(QStringLiteral("TfrmStatSale"));
+    add<TfrmUser>(QStringLiteral("TfrmUser"));
+    add<TfrmHelp>(QStringLiteral("TfrmHelp"));
+    add<TfrmTranslate>(QStringLiteral("TfrmTranslate"));
 }
