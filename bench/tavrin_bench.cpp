@@ -427,12 +427,10 @@ void checkPicker()
         const QString difference = PickerReference::Difference(ours, expected);
         if (!difference.isEmpty())
             fail(QStringLiteral("picker search \"%1\" differs from the reference: %2").arg(text, difference));
-        // The editor's picker lists the same rows, fetched as it scrolls.
+        // The editor's picker lists the same rows.
         TProductPickerModel model;
         if (!model.search(text))
             fail(QStringLiteral("the picker model cannot search \"%1\"").arg(text));
-        while (model.canFetchMore())
-            model.fetchMore();
         bool same = model.rowCount() == ours.size();
         for (int r = 0; same && r < model.rowCount(); ++r)
             same = model.textAt(r, TProductPickerModel::ColCode) == ours[r].Code &&

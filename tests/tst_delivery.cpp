@@ -276,6 +276,69 @@ private Q_SLOTS:
         QCOMPARE(GetDeliveryNO(), QString("A0004"));
     }
 
+    // The run of taken numbers from the stored running number is skipped with one
+    // query; gaps, other prefixes, letter case and a running number that grows a
+    // digit are where such a query goes wrong.
+    void firstFreeRunningNumber_data()
+    {
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("free");
+        QTest::newRow("a run") << QStringList{"A0001", "A0002", "A0003"} << "A"
+                               << "0001"
+                               << "0004";
+        QTest::newRow("first gap, not the end") << QStringList{"A0001", "A0002", "A0004", "A0005"} << "A"
+                                                << "0001"
+                                                << "0003";
+        QTest::newRow("other prefixes ignored") << QStringList{"A0001", "B0002", "AB0002", "A00002"} << "A"
+                                                << "0001"
+                                                << "0002";
+        QTest::newRow("prefix in other case") << QStringList{"a0001", "A0002"} << "A"
+                                              << "0001"
+                                              << "0003";
+        QTest::newRow("runs over a digit") << QStringList{"A98", "A99"} << "A"
+                                           << "98"
+                                           << "100";
+        QTest::newRow("date prefix") << QStringList{"X2612130001", "X2612130002", "X2612120003"} << "X261213"
+                                     << "0001"
+                                     << "0003";
+    }
+    void firstFreeRunningNumber()
+    {
+        QFETCH(QStringList, taken);
+        QFETCH(QString, prefix);
+        QFETCH(QString, begin);
+        QFETCH(QString, free);
+        TTestEnv env;
+        for (const QString &no : taken)
+            QVERIFY(AddDeliveryNote(sampleNote(no)));
+        const bool beginTaken = DeliveryNOExists(prefix + begin);
+        const std::optional<QString> found = FirstFreeRunningNumber(prefix, begin);
+        // Asked only from a taken number on; from a free one the caller keeps it.
+        if (beginTaken) {
+            QVERIFY(found);
+            QCOMPARE(*found, free);
+        }
+        QVERIFY(!FirstFreeRunningNumber(prefix, "12a"));
+        QVERIFY(!FirstFreeRunningNumber(prefix, QString(30, '9')));
+    }
+
+    void restartedRunningNumberFindsTheEndOfALongRun()
+    {
+        TTestEnv env;
+        IniWriteString("Main", "DeliveryNOPreCustom", "R");
+        IniWriteString("Main", "DeliveryNOPreDate", "0");
+        IniWriteString("Main", "DeliveryNOBeginNum", "000001");
+        TTransaction write;
+        for (int i = 1; i <= 3000; ++i)
+            QVERIFY(InsertSql("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate) VALUES (?, ?)",
+                              {QString("R%1").arg(i, 6, 10, QChar('0')), "2026-12-13 09:00:00"}));
+        QVERIFY(write.commit());
+        QCOMPARE(FreeDeliveryNO("R000001"), QString("R003001"));
+        QCOMPARE(IniReadString("Main", "DeliveryNOBeginNum", ""), QString("003001"));
+    }
+
     void changeKeepsNumberAndMovesToTop()
     {
         TTestEnv env;
@@ -366,6 +429,54 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(0, 3), Qt::TextAlignmentRole).value<Qt::Alignment>(),
                  Qt::AlignRight | Qt::AlignVCenter);
         QCOMPARE(model.rowOfDeliveryNO("m1"), 1);
+        QCOMPARE(model.rowOfDeliveryNO("none"), -1);
+    }
+
+    // The list holds a few pages of rows however far it is scrolled, and each
+    // page, reached in any order, holds the rows the full query gives there.
+    void listModelPagesThroughThousandsOfNotes_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::newRow("all") << int(TDeliveryFilter::All);
+        QTest::newRow("today") << int(TDeliveryFilter::Today);
+        QTest::newRow("this month") << int(TDeliveryFilter::ThisMonth);
+    }
+    void listModelPagesThroughThousandsOfNotes()
+    {
+        QFETCH(int, filter);
+        TTestEnv env;
+        Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
+        {
+            TTransaction write;
+            // 3 000 notes over 60 days, dates not in key order, with deleted keys between.
+            for (int i = 0; i < 3000; ++i)
+                QVERIFY(InsertSql(
+                    "INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, TotalMoney) VALUES (?, ?, ?)",
+                    {QString("N%1").arg(i, 5, 10, QChar('0')),
+                     StoredDateText(QDateTime(QDate(2026, 12, 13).addDays(-((i * 7) % 60)), QTime(9, 0))),
+                     i}));
+            QVERIFY(ExecSql("DELETE FROM tb_DeliveryMain WHERE ID % 13 = 0"));
+            QVERIFY(write.commit());
+        }
+        const QStringList expected = ListedDeliveryNOs(TDeliveryFilter(filter));
+        QVERIFY(expected.size() > 0);
+        TDeliveryListModel model;
+        QVERIFY(model.refresh(TDeliveryFilter(filter)));
+        QCOMPARE(model.rowCount(), expected.size());
+        // Jumps to the end, the middle, the start, then walks back and forth.
+        const int n = int(expected.size());
+        QList<int> rows = {n - 1, n / 2, 0, n / 3, n / 3 - 1, n / 3 + 200, 2 * n / 3, n - 130, 129, 1, n - 1};
+        for (int row = 0; row < n; row += 37)
+            rows.append(row);
+        for (int row = n - 1; row >= 0; row -= 53)
+            rows.append(row);
+        for (int row : rows) {
+            row = std::clamp(row, 0, n - 1);
+            QCOMPARE(model.deliveryNOAt(row), expected[row]);
+            QVERIFY(model.keptPageCount() <= TDeliveryListModel::kKeptPages);
+        }
+        const QString middle = expected[n / 2];
+        QCOMPARE(model.rowOfDeliveryNO(middle.toLower()), n / 2);
         QCOMPARE(model.rowOfDeliveryNO("none"), -1);
     }
 

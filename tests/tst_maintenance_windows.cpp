@@ -124,20 +124,20 @@ void fillNotesAndProducts()
     QVERIFY(write.commit());
 }
 
-// The list on "全部单据" and the picker searched for "螺丝" both hold more rows
-// than their first batch, so each keeps a statement open on the program's
-// connection, which then cannot run VACUUM itself.
-void holdStatementsOpen(TfrmMain &main, const QString &home)
+// The list on "全部单据" and the picker searched for "螺丝" show every row, and a
+// reader stopped half-way keeps a statement open on the program's connection,
+// which then cannot run VACUUM itself.
+void holdStatementsOpen(TfrmMain &main, const QString &home, QSqlQuery &reader)
 {
     QCOMPARE(main.list->cbbListFilter->currentText(), QString("全部单据"));
     QCOMPARE(main.list->model->totalCount(), 300);
-    QVERIFY(main.list->model->rowCount() < 300);
-    QVERIFY(main.list->model->canFetchMore());
+    QCOMPARE(main.list->model->deliveryNOAt(299), QString("No0000"));
     auto *picker = qobject_cast<TProductPickerModel *>(child<QTableView>(&main, "sgSelectProduct")->model());
     QVERIFY(picker);
     QVERIFY(picker->search("螺丝"));
-    QVERIFY(picker->rowCount() < 300);
-    QVERIFY(picker->canFetchMore());
+    QCOMPARE(picker->rowCount(), 300);
+    reader = QSqlQuery(Database());
+    QVERIFY(reader.exec("SELECT Name FROM tb_Product") && reader.next());
     QSqlQuery direct(Database());
     QVERIFY(!direct.exec("VACUUM INTO '" + home + "/direct.bak'"));
 }
@@ -456,7 +456,8 @@ private Q_SLOTS:
         {
             TfrmMain main;
             main.show();
-            holdStatementsOpen(main, env.home());
+            QSqlQuery reader;
+            holdStatementsOpen(main, env.home(), reader);
 
             main.findChild<QAction *>("mniBackupDatabase")->trigger();
             auto *backup = qobject_cast<TfrmDatabaseBackup *>(ExistingWindow("TfrmDatabaseBackup"));
@@ -479,7 +480,8 @@ private Q_SLOTS:
         {
             TfrmMain main;
             main.show();
-            holdStatementsOpen(main, env.home());
+            QSqlQuery reader;
+            holdStatementsOpen(main, env.home(), reader);
             main.findChild<QAction *>("mniRestoreDatabase")->trigger();
             auto *restore = qobject_cast<TfrmDatabaseRestore *>(ExistingWindow("TfrmDatabaseRestore"));
             QVERIFY(restore && restore->isVisible());

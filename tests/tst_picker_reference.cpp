@@ -6,6 +6,7 @@
 
 #include "../bench/PickerReference.h"
 
+#include "delivery/ProductPickerModel.h"
 #include "store/ADOHelper.h"
 #include "store/Lookups.h"
 
@@ -95,6 +96,71 @@ private Q_SLOTS:
             PickerReference::Difference(hits, PickerReference::Search(m_products, text));
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QVERIFY(m_env->prompts.shown.isEmpty());
+    }
+
+    // The picker model as the editor drives it, one keystroke after another:
+    // typing on narrows the previous hits, deleting goes back to remembered or
+    // wider searches. After each keystroke it must list what the rule lists.
+    void pickerFollowsKeystrokes_data()
+    {
+        QTest::addColumn<QStringList>("keystrokes");
+        QTest::newRow("typing on") << QStringList{"螺", "螺丝", "螺丝 ", "螺丝 M", "螺丝 M6", "螺丝 M6×"};
+        QTest::newRow("deleting back") << QStringList{"不锈钢螺", "不锈钢", "不锈", "不", ""};
+        QTest::newRow("type, delete, type another")
+            << QStringList{"c", "cp", "cp0", "cp", "cP", "CP00", "CP001"};
+        QTest::newRow("wildcards appear and go")
+            << QStringList{"M", "M_", "M_×", "M_×2", "M_×", "M%", "M%×2", "M"};
+        QTest::newRow("case changes") << QStringList{"b", "bo", "BO", "BOL", "Bolt", "olt"};
+        QTest::newRow("replaced text") << QStringList{"螺丝", "弯头", "弯", "球阀", "%", "_", "__"};
+        QTest::newRow("outside the BMP") << QStringList{"𠀋", "𠀋螺", "_螺", "螺"};
+    }
+
+    void pickerFollowsKeystrokes()
+    {
+        QFETCH(QStringList, keystrokes);
+        TProductPickerModel model;
+        for (const QString &text : keystrokes) {
+            QVERIFY(model.search(text));
+            QList<TProductHit> shown;
+            for (int row = 0; row < model.rowCount(); ++row)
+                shown.append({model.textAt(row, TProductPickerModel::ColCode),
+                              model.textAt(row, TProductPickerModel::ColName),
+                              model.textAt(row, TProductPickerModel::ColUnit),
+                              model.textAt(row, TProductPickerModel::ColPrice),
+                              model.textAt(row, TProductPickerModel::ColRemark)});
+            const QString difference =
+                PickerReference::Difference(shown, PickerReference::Search(m_products, text));
+            QVERIFY2(difference.isEmpty(), qPrintable(text + ": " + difference));
+        }
+    }
+
+    // Products written between two keystrokes, by this program or by another
+    // connection to the file, are in the next search.
+    void pickerSeesChangedProducts()
+    {
+        TProductPickerModel model;
+        QVERIFY(model.search("新品"));
+        QCOMPARE(model.rowCount(), 0);
+        add("NEW1", "新品螺丝", "个", 2);
+        QVERIFY(model.search("新品螺"));
+        QCOMPARE(model.rowCount(), 1);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(Database().databaseName());
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec("UPDATE tb_Product SET Name = '旧品螺丝' WHERE Code = 'NEW1'"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+        QVERIFY(model.search("新品螺丝"));
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(model.search("旧品"));
+        QCOMPARE(model.textAt(0, TProductPickerModel::ColCode), QString("NEW1"));
+        QVERIFY(DeleteSql("DELETE FROM tb_Product WHERE Code = 'NEW1'"));
+        m_products.removeLast();
+        QVERIFY(model.search("旧品"));
+        QCOMPARE(model.rowCount(), 0);
     }
 
     // What the rule means, spelled out, so that the reference cannot share a fault unnoticed.

@@ -1,12 +1,12 @@
 #include "config/IniHelper.h"
 
+#include "common/AtomicFile.h"
 #include "common/TextEncoding.h"
 #include "config/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cctype>
 
@@ -285,24 +285,14 @@ bool TIniFile::write(const QString &section, const QString &key, const QString &
     text.setValue(section, key, value);
     const QByteArray bytes = text.bytes();
 
-    // A new owner-only file is created empty with its permissions first, so that
-    // its contents are never readable by others; the save below keeps them.
-    bool created = false;
-    if (state == ReadState::Missing && m_ownerOnly) {
-        QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
-            return failed(QStringLiteral("无法创建文件 %1：%2").arg(nativePath(m_path), file.errorString()));
-        created = true;
-    }
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        const QString message =
-            QStringLiteral("无法写入文件 %1：%2").arg(nativePath(m_path), out.errorString());
-        out.cancelWriting();
-        if (created)
-            QFile::remove(m_path);
-        return failed(message);
-    }
+    // The new text goes to a temporary file beside the old one (created readable
+    // by its owner only) and is renamed over it: a reader sees the old file or the
+    // new one, never half of one. No flush to disk of its own: after a crash the
+    // file is at worst the previous one, and what is written here on every save
+    // (the running number) is checked against the notes before it is used.
+    QString replaceError;
+    if (!ReplaceFileContents(m_path, bytes, &replaceError))
+        return failed(QStringLiteral("无法写入文件 %1：%2").arg(nativePath(m_path), replaceError));
     if (m_ownerOnly) {
         const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                             QFile::WriteOther | QFile::ExeOther;

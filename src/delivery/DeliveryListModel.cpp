@@ -3,6 +3,8 @@
 #include "store/ADOHelper.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -18,6 +20,11 @@ enum Column {
     ColRemark,
     ColMaker
 };
+
+// The stored columns behind ColDeliveryNO … ColMaker, after the ID.
+const QString kColumns = QStringLiteral("ID, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, "
+                                        "CustomerRealName, CustomerPhone, CustomerAddress, Remark, "
+                                        "CreateRealName");
 
 Qt::Alignment alignmentOf(int column)
 {
@@ -35,7 +42,7 @@ Qt::Alignment alignmentOf(int column)
 
 } // namespace
 
-TDeliveryListModel::TDeliveryListModel(QObject *parent) : TSqlListModel(headers(), parent) {}
+TDeliveryListModel::TDeliveryListModel(QObject *parent) : QAbstractTableModel(parent), m_headers(headers()) {}
 
 const QStringList &TDeliveryListModel::headers()
 {
@@ -53,51 +60,187 @@ const QList<int> &TDeliveryListModel::columnWidths()
     return widths;
 }
 
+QString TDeliveryListModel::filterCondition() const
+{
+    return m_from.isEmpty() ? QString() : QStringLiteral(" AND DeliveryDate BETWEEN ? AND ?");
+}
+
+QVariantList TDeliveryListModel::filterValues() const
+{
+    return m_from.isEmpty() ? QVariantList() : QVariantList{m_from, m_to};
+}
+
 bool TDeliveryListModel::refresh(TDeliveryFilter filter)
 {
     const auto [from, to] = FilterRange(filter);
-    QString sql =
-        QStringLiteral("SELECT ID, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, CustomerRealName, "
-                       "CustomerPhone, CustomerAddress, Remark, CreateRealName FROM tb_DeliveryMain");
-    QVariantList params;
+    QVariantList values;
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain");
     if (!from.isEmpty()) {
         sql += QStringLiteral(" WHERE DeliveryDate BETWEEN ? AND ?");
-        params = {from, to};
+        values = {from, to};
     }
-    if (!runQuery(sql + QStringLiteral(" ORDER BY ID DESC"), params))
+    QSqlQuery count = GetQuery(sql, values);
+    if (!count.isActive() || !count.next())
         return false;
+    beginResetModel();
     m_filter = filter;
-    m_total = CountDeliveries(filter);
+    m_from = from;
+    m_to = to;
+    m_total = count.value(0).toInt();
+    m_pages.clear();
+    m_pageUse.clear();
+    m_bounds.clear();
+    endResetModel();
     return true;
+}
+
+// The IDs of a page, newest first: read on from a neighbouring page's bound
+// when one is known, else counted through the key index from the nearest
+// known page above or below, or from either end of the list.
+QList<qint64> TDeliveryListModel::pageKeys(int number) const
+{
+    const int start = number * kPageRows;
+    const int rows = std::min(kPageRows, m_total - start);
+    if (rows <= 0)
+        return {};
+
+    // Downwards: keys below `below` (or from the top), skipping `skip` rows.
+    // Upwards: keys above `above` (or from the bottom), skipping `skip` rows.
+    bool downwards = true;
+    std::optional<qint64> bound;
+    qint64 skip = start;
+    auto consider = [&](bool down, std::optional<qint64> key, qint64 rowsToSkip) {
+        if (rowsToSkip >= 0 && rowsToSkip < skip) {
+            downwards = down;
+            bound = key;
+            skip = rowsToSkip;
+        }
+    };
+    consider(false, std::nullopt, qint64(m_total) - start - rows);
+    auto above = m_bounds.lowerBound(number); // first known page at or after `number`
+    if (above != m_bounds.end())
+        consider(false, above.value().first,
+                 qint64(above.key() - number - 1) * kPageRows + (kPageRows - rows));
+    if (above != m_bounds.begin()) {
+        const auto before = std::prev(above);
+        consider(true, before.value().last, qint64(number - before.key() - 1) * kPageRows);
+    }
+
+    QString sql = QStringLiteral("SELECT ID FROM tb_DeliveryMain WHERE 1 = 1") + filterCondition();
+    QVariantList values = filterValues();
+    if (bound) {
+        sql += downwards ? QStringLiteral(" AND ID < ?") : QStringLiteral(" AND ID > ?");
+        values.append(*bound);
+    }
+    sql += downwards ? QStringLiteral(" ORDER BY ID DESC") : QStringLiteral(" ORDER BY ID ASC");
+    sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    values << rows << skip;
+    QSqlQuery query = GetQuery(sql, values);
+    QList<qint64> keys;
+    while (query.isActive() && query.next())
+        keys.append(query.value(0).toLongLong());
+    if (!downwards)
+        std::reverse(keys.begin(), keys.end());
+    return keys;
+}
+
+// The rows of the keys, in their order; the date condition keeps the range
+// read by key, not by the date index.
+QList<TDeliveryListModel::TRow> TDeliveryListModel::rowsOfKeys(const QList<qint64> &keys) const
+{
+    if (keys.isEmpty())
+        return {};
+    QVariantList values = {keys.last(), keys.first()};
+    QString sql = QStringLiteral("SELECT ") + kColumns +
+                  QStringLiteral(" FROM tb_DeliveryMain WHERE ID BETWEEN ? AND ?");
+    if (!m_from.isEmpty()) {
+        sql += QStringLiteral(" AND +DeliveryDate BETWEEN ? AND ?");
+        values << m_from << m_to;
+    }
+    QSqlQuery query = GetQuery(sql + QStringLiteral(" ORDER BY ID DESC"), values);
+    QHash<qint64, TRow> byKey;
+    while (query.isActive() && query.next()) {
+        TRow row;
+        row.reserve(ColMaker + 1);
+        for (int c = 0; c <= ColMaker; ++c)
+            row.append(query.value(c));
+        byKey.insert(row[0].toLongLong(), row);
+    }
+    QList<TRow> rows;
+    rows.reserve(keys.size());
+    for (qint64 key : keys)
+        rows.append(byKey.value(key, TRow(ColMaker + 1)));
+    return rows;
+}
+
+const QList<TDeliveryListModel::TRow> *TDeliveryListModel::page(int number) const
+{
+    auto found = m_pages.find(number);
+    if (found == m_pages.end()) {
+        const QList<qint64> keys = pageKeys(number);
+        if (keys.isEmpty())
+            return nullptr;
+        m_bounds.insert(number, {keys.first(), keys.last()});
+        if (m_pages.size() >= kKeptPages)
+            m_pages.remove(m_pageUse.takeFirst());
+        found = m_pages.insert(number, rowsOfKeys(keys));
+    } else {
+        m_pageUse.removeOne(number);
+    }
+    m_pageUse.append(number);
+    return &found.value();
 }
 
 QString TDeliveryListModel::deliveryNOAt(int row) const
 {
-    return QSqlQueryModel::data(index(row, ColDeliveryNO)).toString();
+    return data(index(row, ColDeliveryNO), Qt::EditRole).toString();
 }
 
 int TDeliveryListModel::rowOfDeliveryNO(const QString &deliveryNO)
 {
-    for (int row = 0;; ++row) {
-        while (row >= rowCount() && canFetchMore())
-            fetchMore();
-        if (row >= rowCount())
-            return -1;
-        if (deliveryNOAt(row).compare(deliveryNO, Qt::CaseInsensitive) == 0)
-            return row;
-    }
+    QSqlQuery key =
+        GetQuery(QStringLiteral("SELECT ID FROM tb_DeliveryMain WHERE DeliveryNO = ?") + filterCondition(),
+                 QVariantList{deliveryNO} + filterValues());
+    if (!key.isActive() || !key.next())
+        return -1;
+    // Its row is the number of listed notes with a higher key.
+    QSqlQuery above =
+        GetQuery(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain WHERE ID > ?") + filterCondition(),
+                 QVariantList{key.value(0)} + filterValues());
+    if (!above.isActive() || !above.next())
+        return -1;
+    const int row = above.value(0).toInt();
+    return row < m_total ? row : -1;
+}
+
+int TDeliveryListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_total;
+}
+
+int TDeliveryListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_headers.count();
 }
 
 QVariant TDeliveryListModel::data(const QModelIndex &index, int role) const
 {
+    if (!index.isValid() || index.row() >= m_total)
+        return QVariant();
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(alignmentOf(index.column()));
-    if (role != Qt::DisplayRole)
-        return QSqlQueryModel::data(index, role);
-    const QVariant value = QSqlQueryModel::data(index, role);
-    switch (index.column()) {
-    case ColNo:
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QVariant();
+    if (index.column() == ColNo)
         return index.row() + 1;
+    const QList<TRow> *rows = page(index.row() / kPageRows);
+    const int at = index.row() % kPageRows;
+    if (!rows || at >= rows->size())
+        return QVariant();
+    const QVariant value = (*rows)[at].value(index.column());
+    if (role == Qt::EditRole)
+        return value;
+    switch (index.column()) {
     case ColDate:
         return ListDateText(DateFromStoredText(value.toString()));
     case ColTotal:
@@ -105,4 +248,21 @@ QVariant TDeliveryListModel::data(const QModelIndex &index, int role) const
     default:
         return value;
     }
+}
+
+QVariant TDeliveryListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::DisplayRole && m_headers.has(section, orientation))
+        return m_headers.text(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool TDeliveryListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                                       int role)
+{
+    if (!m_headers.has(section, orientation))
+        return QAbstractTableModel::setHeaderData(section, orientation, value, role);
+    m_headers.setText(section, value.toString());
+    Q_EMIT headerDataChanged(orientation, section, section);
+    return true;
 }

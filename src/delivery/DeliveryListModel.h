@@ -1,31 +1,67 @@
 #pragma once
 
 #include "delivery/DeliveryStore.h"
+#include "store/ListHeaders.h"
 
-#include "store/SqlListModel.h"
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QMap>
+#include <QVariantList>
 
-// The stored notes as the list shows them, newest first. Rows are fetched from
-// the database as the view scrolls, so a list of years of notes opens at once.
-class TDeliveryListModel : public TSqlListModel
+// The stored notes as the list shows them, newest first. The model holds the
+// number of listed notes and only the pages of rows that were shown lately, so
+// a list of a million notes opens at once and stays small however far it is
+// scrolled. A page is found by key (the note IDs around it), or, after a jump,
+// by counting through the index of keys from the nearest page known.
+class TDeliveryListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     explicit TDeliveryListModel(QObject *parent = nullptr);
 
-    // Runs the list's query for the filter; false when it failed (the old rows stay).
+    // Counts the notes of the filter and forgets the rows held; false when the
+    // count failed (the old rows stay).
     bool refresh(TDeliveryFilter filter);
 
     TDeliveryFilter filter() const { return m_filter; }
-    int totalCount() const { return m_total; } // every listed note, fetched or not
+    int totalCount() const { return m_total; }
     QString deliveryNOAt(int row) const;
-    int rowOfDeliveryNO(const QString &deliveryNO); // fetches as far as needed; -1 when not listed
+    int rowOfDeliveryNO(const QString &deliveryNO); // -1 when not listed
 
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
 
     static const QStringList &headers();
     static const QList<int> &columnWidths();
 
+    static constexpr int kPageRows = 128;
+    static constexpr int kKeptPages = 16;
+    int keptPageCount() const { return static_cast<int>(m_pages.size()); }
+
 private:
+    using TRow = QVariantList;
+    struct TBounds
+    {
+        qint64 first = 0, last = 0; // the page's highest and lowest ID
+    };
+
+    const QList<TRow> *page(int number) const;
+    QList<qint64> pageKeys(int number) const;
+    QList<TRow> rowsOfKeys(const QList<qint64> &keys) const;
+    QString filterCondition() const;
+    QVariantList filterValues() const;
+
     TDeliveryFilter m_filter = TDeliveryFilter::All;
+    QString m_from, m_to;
     int m_total = 0;
+    TListHeaders m_headers;
+    // Rows of the pages shown lately (at most kKeptPages), and the key bounds of
+    // every page read since the last refresh.
+    mutable QHash<int, QList<TRow>> m_pages;
+    mutable QList<int> m_pageUse; // least recently used first
+    mutable QMap<int, TBounds> m_bounds;
 };

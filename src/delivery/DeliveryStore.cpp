@@ -6,6 +6,8 @@
 #include "delivery/DeliveryNumber.h"
 #include "store/ADOHelper.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString kMain = QStringLiteral("Main");
@@ -83,6 +85,12 @@ QString FreeDeliveryNO(const QString &shown)
     const QString stored = IniReadString(kMain, QStringLiteral("DeliveryNOBeginNum"), QString());
     QString begin = stored;
     QString number = ComposeDeliveryNO(custom, date, begin);
+    if (DeliveryNOExists(number)) {
+        if (const std::optional<QString> free =
+                FirstFreeRunningNumber(ComposeDeliveryNO(custom, date, QString()), begin))
+            begin = *free;
+        number = ComposeDeliveryNO(custom, date, begin);
+    }
     // The unique index is the last word; this only spares the user a failed save.
     for (int tries = 0; DeliveryNOExists(number) && tries < 1000000; ++tries) {
         begin = NextBeginNum(begin);
@@ -91,6 +99,31 @@ QString FreeDeliveryNO(const QString &shown)
     if (begin != stored)
         IniWriteString(kMain, QStringLiteral("DeliveryNOBeginNum"), begin);
     return number;
+}
+
+std::optional<QString> FirstFreeRunningNumber(const QString &prefix, const QString &begin)
+{
+    // Digits that fit an integer of SQLite, with room to add one.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,17}$"));
+    if (!digits.match(begin).hasMatch())
+        return std::nullopt;
+    const int width = int(begin.size());
+    // The first taken number from `begin` on whose successor is free ends the run
+    // of taken numbers that starts at `begin`.
+    const QVariant last = GetFirstValue(
+        QStringLiteral(
+            "SELECT a.DeliveryNO FROM tb_DeliveryMain a WHERE a.DeliveryNO >= ? AND a.DeliveryNO <= ? "
+            "AND length(a.DeliveryNO) = ? AND NOT EXISTS (SELECT 1 FROM tb_DeliveryMain b "
+            "WHERE b.DeliveryNO = ? || printf('%0*d', ?, CAST(substr(a.DeliveryNO, ?) AS INTEGER) + 1)) "
+            "ORDER BY a.DeliveryNO LIMIT 1"),
+        {prefix + begin, prefix + QString(width, '9'), prefix.size() + width, prefix, width,
+         prefix.size() + 1});
+    if (!last.isValid())
+        return std::nullopt;
+    const QString running = last.toString().mid(prefix.size());
+    if (!digits.match(running).hasMatch())
+        return std::nullopt;
+    return IncrementDigits(running);
 }
 
 bool AddDeliveryNote(const TDeliveryNote &note)

@@ -15,6 +15,12 @@ bool DeliveryNOExists(const QString &deliveryNO);
 // number already taken (the advanced running number is written back).
 QString FreeDeliveryNO(const QString &shown);
 
+// The first running number from `begin` on (same width, unless it runs over)
+// under which no note of that prefix is stored, found with one query. Nothing
+// when the running number is not plain digits or no answer was found; the
+// caller then counts on by itself.
+std::optional<QString> FirstFreeRunningNumber(const QString &prefix, const QString &begin);
+
 // Adds the note and, when no customer of its name exists, that customer.
 // False (with nothing written) when any statement fails or the number is taken.
 bool AddDeliveryNote(const TDeliveryNote &note);

@@ -1,29 +1,43 @@
 #include "delivery/ProductPickerModel.h"
 
 #include "common/Money.h"
-#include "store/ADOHelper.h"
-#include "store/Lookups.h"
 
 TProductPickerModel::TProductPickerModel(QObject *parent)
-    : TSqlListModel({QStringLiteral("序号"), QStringLiteral("助记码"), QStringLiteral("名称及规格"),
-                     QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("明细备注")},
-                    parent)
+    : QAbstractTableModel(parent),
+      m_headers({QStringLiteral("序号"), QStringLiteral("助记码"), QStringLiteral("名称及规格"),
+                 QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("明细备注")})
 {
 }
 
 bool TProductPickerModel::search(const QString &text)
 {
-    QVariantList params;
-    const QString sql = ProductSearchSql(text, params);
-    return runQuery(sql, params);
+    if (!m_index.search(text))
+        return false;
+    beginResetModel();
+    m_rows = m_index.hits();
+    endResetModel();
+    return true;
 }
 
 QString TProductPickerModel::textAt(int row, int column) const
 {
     return data(index(row, column)).toString();
 }
+
+int TProductPickerModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int TProductPickerModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_headers.count();
+}
+
 QVariant TProductPickerModel::data(const QModelIndex &index, int role) const
 {
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return QVariant();
     if (role == Qt::TextAlignmentRole) {
         switch (index.column()) {
         case ColCode:
@@ -35,10 +49,40 @@ QVariant TProductPickerModel::data(const QModelIndex &index, int role) const
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
         }
     }
-    if (role != Qt::DisplayRole)
-        return QSqlQueryModel::data(index, role);
-    if (index.column() == ColNo)
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QVariant();
+    const TProductIndex::TEntry &e = m_index.entry(m_rows[index.row()]);
+    switch (index.column()) {
+    case ColNo:
         return index.row() + 1;
-    const QVariant value = QSqlQueryModel::data(index, role);
-    return index.column() == ColPrice ? QVariant(MoneyText(value.toDouble())) : value;
+    case ColCode:
+        return e.Code;
+    case ColName:
+        return e.Name;
+    case ColUnit:
+        return e.Unit;
+    case ColPrice:
+        return MoneyText(e.Price);
+    case ColRemark:
+        return e.Remark;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TProductPickerModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::DisplayRole && m_headers.has(section, orientation))
+        return m_headers.text(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool TProductPickerModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                                        int role)
+{
+    if (!m_headers.has(section, orientation))
+        return QAbstractTableModel::setHeaderData(section, orientation, value, role);
+    m_headers.setText(section, value.toString());
+    Q_EMIT headerDataChanged(orientation, section, section);
+    return true;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "store/SqlListModel.h"
+#include "delivery/ProductIndex.h"
+#include "store/ListHeaders.h"
+
+#include <QAbstractTableModel>
 
 // The product picker's rows: products whose code or name contains the search,
-// newest first. Rows are fetched as the picker scrolls, so a refill per keystroke
-// costs only the first screen even when most products match.
-class TProductPickerModel : public TSqlListModel
+// newest first, served from the in-memory product index, so a keystroke costs
+// no database query.
+class TProductPickerModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
@@ -13,9 +16,20 @@ public:
 
     explicit TProductPickerModel(QObject *parent = nullptr);
 
-    // Same rule as SearchProducts; false when the query failed (the old rows stay).
+    // Same rule as SearchProducts; false when the products could not be read
+    // (the old rows stay).
     bool search(const QString &text);
     QString textAt(int row, int column) const;
 
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
+
+private:
+    TProductIndex m_index;
+    QList<int> m_rows; // positions in the index
+    TListHeaders m_headers;
 };

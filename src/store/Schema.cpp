@@ -86,6 +86,8 @@ const QStringList &indexStatements()
     static const QStringList statements = {
         "CREATE UNIQUE INDEX ix_DeliveryMain_NO ON tb_DeliveryMain(DeliveryNO)",
         "CREATE INDEX ix_DeliveryMain_Date ON tb_DeliveryMain(DeliveryDate)",
+        // The key alone: the list counts and pages through it without reading notes.
+        "CREATE INDEX ix_DeliveryMain_ID ON tb_DeliveryMain(ID)",
         "CREATE INDEX ix_DeliveryDetail_NO ON tb_DeliveryDetail(DeliveryNO, [index])",
         "CREATE INDEX ix_Customer_Name ON tb_Customer(CustomerName)",
         "CREATE INDEX ix_Customer_Code ON tb_Customer(Code)",
@@ -227,8 +229,13 @@ bool Migrate(QSqlDatabase &db, QString *error)
             *error = QStringLiteral("cannot read the schema version");
         return false;
     }
-    // Version 1 is the first one; later versions add their steps here.
-    return version == CurrentVersion;
+    if (version != CurrentVersion)
+        return false; // version 1 is the first one; later versions add their steps here
+    // Indexes added since a file was made; a file that cannot be written keeps
+    // working without them.
+    for (const QString &sql : indexStatements())
+        run(db, QString(sql).replace("INDEX ", "INDEX IF NOT EXISTS "), {}, nullptr);
+    return true;
 }
 
 bool LooksLikeProgramDatabase(QSqlDatabase &db, QString *why, const QString &schema)

@@ -25,22 +25,21 @@ bool TSqlListModel::runQuery(const QString &sql, const QVariantList &params)
 
 int TSqlListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_headers.size());
+    return parent.isValid() ? 0 : m_headers.count();
 }
 
 QVariant TSqlListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < m_headers.size())
-        return m_headers[section];
+    if (role == Qt::DisplayRole && m_headers.has(section, orientation))
+        return m_headers.text(section);
     return QSqlQueryModel::headerData(section, orientation, role);
 }
 
 bool TSqlListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size())
+    if (!m_headers.has(section, orientation))
         return QSqlQueryModel::setHeaderData(section, orientation, value, role);
-    m_headers[section] = value.toString();
+    m_headers.setText(section, value.toString());
     Q_EMIT headerDataChanged(orientation, section, section);
     return true;
 }

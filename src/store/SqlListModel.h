@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ListHeaders.h"
+
 #include <QSqlQueryModel>
 #include <QStringList>
 #include <QVariantList>
@@ -23,5 +25,5 @@ protected:
     bool runQuery(const QString &sql, const QVariantList &params);
 
 private:
-    QStringList m_headers;
+    TListHeaders m_headers;
 };
