@@ -1,10 +1,423 @@
 #include "TestEnv.h"
+#include "WorkbookWriter.h"
 
+#include "app/ufrmMain.h"
+#include "basedata/CustomerStore.h"
+#include "basedata/ufrmCustomer.h"
+#include "basedata/ufrmProduct.h"
+#include "delivery/DeliveryEditorTab.h"
+#include "delivery/ProductPickerModel.h"
+#include "import/ImportTemplates.h"
+#include "import/ufrmImportCustomer.h"
+#include "import/ufrmImportProduct.h"
+#include "store/ADOHelper.h"
+#include "users/CurrentUser.h"
+#include "widgets/WindowRegistry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kFixtures = QStringLiteral(TAVRIN_IMPORT_FIXTURES);
+
+void showActive(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+std::unique_ptr<TfrmImportBase> importWindow(const QString &className)
+{
+    if (className == QLatin1String("TfrmImportCustomer"))
+        return std::make_unique<TfrmImportCustomer>();
+    return std::make_unique<TfrmImportProduct>();
+}
+
+QStringList counters(TfrmImportBase *w)
+{
+    return {w->lblSuccessCount->text(), w->lblFailCount->text(), w->lblRepeatCount->text()};
+}
+
+int count(const QString &table)
+{
+    return GetFirstValue(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
+// Clicks "开始导入" and waits until the import has ended.
+void runImport(TfrmImportBase *window)
+{
+    QSignalSpy finished(window, &TfrmImportBase::importFinished);
+    window->btnImport->click();
+    if (window->isImporting())
+        QVERIFY(finished.wait(60000));
+}
+
+QString manyCustomers(const QTemporaryDir &dir, int rows)
+{
+    QList<QVariantList> data;
+    for (int i = 0; i < rows; ++i)
+        data.append({QString("K%1").arg(i), QString("批量客户 %1").arg(i)});
+    const QString path = dir.filePath("many.xlsx");
+    return WorkbookWriter::write(path, WorkbookWriter::withTitle(data)) ? path : QString();
+}
+
+void registerWindows()
+{
+    RegisterProgramWindows();
+    RegisterWindowFactory(QStringLiteral("TfrmImportCustomer"),
+                          [](QWidget *owner) -> QWidget * { return new TfrmImportCustomer(owner); });
+    RegisterWindowFactory(QStringLiteral("TfrmImportProduct"),
+                          [](QWidget *owner) -> QWidget * { return new TfrmImportProduct(owner); });
+}
+
+} // namespace
+
+// Records the folders the program asks the desktop to open.
+class TUrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
 
 class TestImportWindows : public QObject
 {
     Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { ClearCurrentUser(); }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("templateFile");
+        QTest::newRow("customers") << "TfrmImportCustomer"
+                                   << "批量导入客户信息"
+                                   << "助记码、客户名称、联系人、客户电话、送货地址"
+                                   << "edtCustomerExcel"
+                                   << "imgSelectCustomerExcel"
+                                   << "选择客户信息 Excel"
+                                   << "导入客户信息模板.xlsx";
+        QTest::newRow("products") << "TfrmImportProduct"
+                                  << "批量导入产品信息"
+                                  << "助记码、产品名称、单位、单价、备注"
+                                  << "edtProductExcel"
+                                  << "imgSelectProductExcel"
+                                  << "选择产品信息 Excel"
+                                  << "导入产品信息模板.xlsx";
+    }
+    void controls()
+    {
+        QFETCH(QString, className);
+        QFETCH(QString, caption);
+        QFETCH(QString, columns);
+        QFETCH(QString, edit);
+        QFETCH(QString, picture);
+        QFETCH(QString, hint);
+        QFETCH(QString, templateFile);
+        TTestEnv env;
+        auto window = importWindow(className);
+        QCOMPARE(window->windowTitle(), caption);
+        QCOMPARE(window->lbl1->text(),
+                 "使用说明：\r\n\r\n1、按模板格式整理数据，然后点击导入按钮\r\n\r\n2、Excel "
+                 "的第一行作为标题行，默认不导入\r\n\r\n3、Excel 列从左至右顺序为：" +
+                     columns);
+        const QList<std::pair<QLabel *, QString>> labels = {
+            {window->lbl2, "保存成功"},  {window->lblSuccessCount, "0"}, {window->lbl4, "保存失败"},
+            {window->lblFailCount, "0"}, {window->lbl3, "重复数据"},     {window->lblRepeatCount, "0"},
+            {window->lbl8, "Excel"}};
+        for (const auto &[label, text] : labels)
+            QCOMPARE(label->text(), text);
+        QVERIFY(window->lblSuccessCount->font().bold());
+        QCOMPARE(window->btnImport->text(), QString("开始导入"));
+        QCOMPARE(window->btnOpenFolder->text(), QString("打开模板目录"));
+        auto *path = window->findChild<QLineEdit *>(edit);
+        QVERIFY(path);
+        QCOMPARE(window->lbl8->buddy(), path);
+        auto *img = window->findChild<QToolButton *>(picture);
+        QVERIFY(img);
+        QCOMPARE(img->toolTip(), hint);
+        // The path starts as the template's, which the window writes when missing.
+        const QString templatePath = env.dataPath(templateFile);
+        QCOMPARE(path->text(), QDir::toNativeSeparators(templatePath));
+        QCOMPARE(window->dir(), path->text());
+        QVERIFY(QFile::exists(templatePath));
+    }
+
+    // The main menu opens each window, created once and kept.
+    void mainMenuOpensTheWindows_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("customers") << "mniImportCustomer"
+                                   << "TfrmImportCustomer";
+        QTest::newRow("products") << "mniImportProduct"
+                                  << "TfrmImportProduct";
+    }
+    void mainMenuOpensTheWindows()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, className);
+        TTestEnv env;
+        registerWindows();
+        SetCurrentUser({"admin", "管理者", "管理员"});
+        TfrmMain main;
+        showActive(&main);
+        main.findChild<QAction *>(action)->trigger();
+        QWidget *window = ExistingWindow(className);
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->parentWidget(), &main);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+        main.findChild<QAction *>(action)->trigger();
+        QCOMPARE(ExistingWindow(className), window);
+        QVERIFY(window->isVisible());
+    }
+
+    // A path that does not exist, exactly as typed (blanks are part of it).
+    void missingFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("no such file") << "/no/such/book.xlsx";
+        QTest::newRow("blank after an existing name") << "TEMPLATE ";
+        QTest::newRow("empty") << "";
+    }
+    void missingFile()
+    {
+        QFETCH(QString, path);
+        TTestEnv env;
+        TfrmImportCustomer window;
+        if (path.startsWith("TEMPLATE"))
+            path.replace("TEMPLATE", window.edtCustomerExcel->text());
+        window.edtCustomerExcel->setText(path);
+        window.lblSuccessCount->setText("7");
+        window.btnImport->click();
+        QCOMPARE(env.prompts.texts(), QStringList({"文件不存在：" + path}));
+        QCOMPARE(env.prompts.shown[0].caption, QString("错误"));
+        QCOMPARE(counters(&window), QStringList({"0", "0", "0"}));
+    }
+
+    // A file that is not a whole workbook is refused with one message, and
+    // nothing is stored.
+    void refusedFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("renamed text file") << "text"
+                                           << "不是 Excel 工作簿";
+        QTest::newRow("truncated") << "truncated"
+                                   << "已损坏或不完整";
+        QTest::newRow("zip without a workbook") << "zip"
+                                                << "压缩包中没有工作簿";
+    }
+    void refusedFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        TTestEnv env;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("book.xlsx");
+        if (kind == "zip") {
+            QVERIFY(QFile::copy(kFixtures + "/not-a-workbook.zip", path));
+        } else {
+            QByteArray bytes = "助记码,客户名称\nC1,张三\n";
+            if (kind == "truncated") {
+                const QString real = manyCustomers(dir, 300);
+                QFile f(real);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                bytes = f.readAll();
+                bytes.truncate(bytes.size() * 2 / 3);
+            }
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        TfrmImportProduct window;
+        window.edtProductExcel->setText(path);
+        window.btnImport->click();
+        QCOMPARE(env.prompts.shown.size(), 1);
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Error);
+        QVERIFY2(env.prompts.shown[0].text.contains(message), qPrintable(env.prompts.shown[0].text));
+        QVERIFY(!window.isImporting());
+        QCOMPARE(counters(&window), QStringList({"0", "0", "0"}));
+        QCOMPARE(count("tb_Product"), 0);
+    }
+
+    // Good, repeated and bad rows: the counters, one message listing the bad
+    // rows, and the list windows and the editor show what was stored.
+    void importShowsTheResult()
+    {
+        TTestEnv env;
+        registerWindows();
+        SetCurrentUser({"admin", "管理者", "管理员"});
+        TfrmMain main;
+        showActive(&main);
+        main.findChild<QAction *>("mniProduct")->trigger();
+        auto *products = qobject_cast<TfrmProduct *>(ExistingWindow("TfrmProduct"));
+        QVERIFY(products);
+        products->close();
+
+        auto *window = qobject_cast<TfrmImportProduct *>(WindowNamed("TfrmImportProduct", &main));
+        QVERIFY(window);
+        window->edtProductExcel->setText(kFixtures + "/products.xls");
+        runImport(window);
+        QCOMPARE(counters(window), QStringList({"3", "2", "0"}));
+        QCOMPARE(env.prompts.texts(),
+                 QStringList({"有 2 行未能导入：\n第 4 行：单价为空\n第 5 行：单价不是数字：abc"}));
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Error);
+        // The product window, hidden, was read again; so is the picker.
+        QCOMPARE(products->findChild<QGroupBox *>("gbList")->title(), QString("产品总数: 3"));
+        QVERIFY(main.editor->pickerModel->search("螺丝"));
+        QCOMPARE(main.editor->pickerModel->rowCount(), 1);
+
+        // Importing the same file again: every stored name is now a repeat.
+        env.prompts.clear();
+        runImport(window);
+        QCOMPARE(counters(window), QStringList({"0", "1", "4"})); // "Bolt" of row 5 is "bolt" now
+
+        // Customers reach the editor's customer box.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("customers.xlsx");
+        QVERIFY(WorkbookWriter::write(path, WorkbookWriter::withTitle({{"K1", "新来的客户"}})));
+        auto *customers = qobject_cast<TfrmImportCustomer *>(WindowNamed("TfrmImportCustomer", &main));
+        QVERIFY(customers);
+        customers->edtCustomerExcel->setText(path);
+        runImport(customers);
+        QCOMPARE(counters(customers), QStringList({"1", "0", "0"}));
+        QTRY_VERIFY(main.editor->cbbCustomerName->findText("新来的客户") >= 0);
+    }
+
+    // Cancelling keeps the rows stored so far, and the counters show them.
+    void cancelMidway_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("cancel button") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void cancelMidway()
+    {
+        QFETCH(bool, escape);
+        TTestEnv env;
+        QTemporaryDir dir;
+        const QString path = manyCustomers(dir, 700);
+        QVERIFY(!path.isEmpty());
+        TfrmImportCustomer window;
+        showActive(&window);
+        window.edtCustomerExcel->setText(path);
+        const auto cancelling =
+            connect(&window, &TfrmImportBase::batchDone, this, [&window, escape](int done) {
+                if (done != TImportJob::BatchRows)
+                    return;
+                auto *progress = window.findChild<QProgressDialog *>("dlgImportProgress");
+                if (escape)
+                    QTest::keyClick(progress, Qt::Key_Escape);
+                else
+                    progress->findChild<QPushButton *>()->click();
+            });
+        runImport(&window);
+        QCOMPARE(counters(&window), QStringList({"250", "0", "0"}));
+        QCOMPARE(count("tb_Customer"), 250);
+        QVERIFY(!window.findChild<QProgressDialog *>());
+        QVERIFY(window.btnImport->isEnabled());
+        QVERIFY(env.prompts.shown.isEmpty());
+
+        // The next import goes on where the rows are not stored yet.
+        disconnect(cancelling);
+        runImport(&window);
+        QCOMPARE(counters(&window), QStringList({"450", "0", "250"}));
+        QCOMPARE(count("tb_Customer"), 700);
+    }
+
+    // While one import runs neither window starts another, and the running
+    // window cannot be closed.
+    void oneImportAtATime()
+    {
+        TTestEnv env;
+        QTemporaryDir dir;
+        const QString path = manyCustomers(dir, 600);
+        TfrmImportCustomer customers;
+        TfrmImportProduct products;
+        showActive(&customers);
+        customers.edtCustomerExcel->setText(path);
+        products.edtProductExcel->setText(kFixtures + "/products.xls");
+        bool tried = false;
+        connect(&customers, &TfrmImportBase::batchDone, this, [&](int) {
+            if (tried)
+                return;
+            tried = true;
+            QVERIFY(!customers.btnImport->isEnabled());
+            QVERIFY(!customers.edtCustomerExcel->isEnabled());
+            products.btnImport->click();
+            customers.close();
+        });
+        runImport(&customers);
+        QVERIFY(tried);
+        QCOMPARE(env.prompts.texts(), QStringList({"正在导入另一个表格，请等它完成后再导入。"}));
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Hint);
+        QCOMPARE(count("tb_Product"), 0);
+        QCOMPARE(counters(&products), QStringList({"0", "0", "0"}));
+        QVERIFY(customers.isVisible());
+        QCOMPARE(count("tb_Customer"), 600);
+        QVERIFY(!TfrmImportBase::runningImport());
+    }
+
+    // The picture asks for a file; the name, without blanks around it, becomes
+    // the path. Cancelling keeps the path. The keyboard reaches the picture.
+    void chooseFile()
+    {
+        TTestEnv env;
+        TfrmImportProduct window;
+        showActive(&window);
+        const QString before = window.edtProductExcel->text();
+        env.prompts.fileAnswers << QString();
+        window.imgSelectProductExcel->click();
+        QCOMPARE(window.edtProductExcel->text(), before);
+
+        env.prompts.fileAnswers << "  /data/产品.xlsx ";
+        window.edtProductExcel->setFocus();
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.imgSelectProductExcel);
+        QTest::keyClick(window.imgSelectProductExcel, Qt::Key_Space);
+        QCOMPARE(window.edtProductExcel->text(), QString("/data/产品.xlsx"));
+        QCOMPARE(window.dir(), QString("/data/产品.xlsx"));
+    }
+
+    // "打开模板目录" opens the data folder, where both templates lie.
+    void openTemplateFolder()
+    {
+        TTestEnv env;
+        TUrlRecorder recorder;
+        QDesktopServices::setUrlHandler("file", &recorder, "open");
+        TfrmImportCustomer window;
+        QFile::remove(env.dataPath("导入产品信息模板.xlsx"));
+        window.btnOpenFolder->click();
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(recorder.opened.size(), 1);
+        QCOMPARE(QFileInfo(recorder.opened[0].toLocalFile()).canonicalFilePath(),
+                 QFileInfo(env.dataPath("")).canonicalFilePath());
+        QVERIFY(QFile::exists(env.dataPath("导入客户信息模板.xlsx")));
+        QVERIFY(QFile::exists(env.dataPath("导入产品信息模板.xlsx")));
+    }
 };
 
 QTEST_MAIN(TestImportWindows)

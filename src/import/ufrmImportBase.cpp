@@ -221,7 +221,9 @@ void TfrmImportBase::btnImportClick()
     m_progress->setAutoClose(false);
     m_progress->setAutoReset(false);
     m_progress->setValue(0);
+    // The cancel button, closing the dialog and Escape in it all stop the import.
     connect(m_progress, &QProgressDialog::canceled, this, [this] { m_cancelled = true; });
+    connect(m_progress, &QProgressDialog::rejected, this, [this] { m_cancelled = true; });
     m_stepTimer->start();
 }
 
@@ -229,6 +231,8 @@ void TfrmImportBase::step()
 {
     if (!m_job)
         return;
+    if (m_progress && m_progress->wasCanceled())
+        m_cancelled = true;
     if (!m_cancelled)
         m_job->runBatch();
     showCounters();

@@ -46,6 +46,8 @@ public:
     QPushButton *btnImport = nullptr;
     QPushButton *btnOpenFolder = nullptr;
 
+    ~TfrmImportBase() override;
+
     // The path last chosen; at first the template's.
     QString dir() const { return FDir; }
 
@@ -65,7 +67,6 @@ Q_SIGNALS:
 
 protected:
     TfrmImportBase(const TImportWindowSettings &settings, QWidget *parent);
-    ~TfrmImportBase() override;
 
     // Shows the imported rows in the list window of the kind, if it exists.
     virtual void refreshListWindow() = 0;
