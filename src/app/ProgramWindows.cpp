@@ -6,6 +6,8 @@
 #include "basedata/ufrmRemark.h"
 #include "basedata/ufrmStorage.h"
 #include "delivery/ufrmDeliveryNO.h"
+#include "import/ufrmImportCustomer.h"
+#include "import/ufrmImportProduct.h"
 #include "maintenance/ufrmDatabaseBackup.h"
 #include "maintenance/ufrmDatabaseRestore.h"
 #include "maintenance/ufrmSqlServer.h"
@@ -48,4 +50,6 @@ void RegisterProgramWindows()
     add<TfrmUser>(QStringLiteral("TfrmUser"));
     add<TfrmHelp>(QStringLiteral("TfrmHelp"));
     add<TfrmTranslate>(QStringLiteral("TfrmTranslate"));
+    add<TfrmImportCustomer>(QStringLiteral("TfrmImportCustomer"));
+    add<TfrmImportProduct>(QStringLiteral("TfrmImportProduct"));
 }
