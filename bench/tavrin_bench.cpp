@@ -21,6 +21,8 @@
 #include "delivery/DeliveryNote.h"
 #include "delivery/DeliveryStore.h"
 #include "delivery/ProductPickerModel.h"
+#include "import/ImportJob.h"
+#include "import/Workbook.h"
 #include "stats/StatQuery.h"
 #include "store/ADOHelper.h"
 #include "store/Lookups.h"
@@ -30,6 +32,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <array>
 #include <cmath>
@@ -39,6 +43,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -399,6 +404,132 @@ void LoadRaw(benchmark::State &state)
     state.counters["lines"] = lines;
 }
 
+// ---- importing products from a workbook -----------------------------------------
+
+// 10 000 new products in a generated .xlsx, imported as the import window does
+// it (read the workbook, check each name, insert, 250 rows a transaction with a
+// savepoint per row). Raw does the same checks and inserts on the values already
+// decoded, so the ratio includes reading the workbook. The imported rows are
+// removed after each run, untimed; their names cannot occur in the data.
+
+constexpr int kImportRows = 10000;
+const char *const kImportedNames = "〔导入〕%";
+
+struct TImportRow
+{
+    std::string code, name, unit, remark;
+    double price = 0;
+};
+
+struct TImportBench
+{
+    QTemporaryDir dir;
+    QString path;
+    std::vector<TImportRow> rows;
+};
+
+TImportBench &importBench()
+{
+    static TImportBench bench;
+    if (!bench.path.isEmpty())
+        return bench;
+    bench.path = bench.dir.filePath(QStringLiteral("products.xlsx"));
+    lxw_workbook *book = workbook_new(QFile::encodeName(bench.path).constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    const char *titles[] = {"助记码", "产品名称", "单位", "单价", "备注"};
+    for (lxw_col_t c = 0; c < 5; ++c)
+        worksheet_write_string(sheet, 0, c, titles[c], nullptr);
+    const char *units[] = {"个", "盒", "包", "米", "套"};
+    for (int i = 0; i < kImportRows; ++i) {
+        TImportRow row;
+        row.code = utf8(QStringLiteral("IM%1").arg(i, 5, 10, QChar('0')));
+        row.name = utf8(QStringLiteral("〔导入〕六角螺栓 M%1×%2").arg(3 + i % 20).arg(10 + i));
+        row.unit = units[i % 5];
+        row.price = (i % 5000) / 4.0 + 0.25;
+        row.remark = i % 3 ? "" : "新品";
+        const auto r = static_cast<lxw_row_t>(i + 1);
+        worksheet_write_string(sheet, r, 0, row.code.c_str(), nullptr);
+        worksheet_write_string(sheet, r, 1, row.name.c_str(), nullptr);
+        worksheet_write_string(sheet, r, 2, row.unit.c_str(), nullptr);
+        worksheet_write_number(sheet, r, 3, row.price, nullptr);
+        if (!row.remark.empty())
+            worksheet_write_string(sheet, r, 4, row.remark.c_str(), nullptr);
+        bench.rows.push_back(std::move(row));
+    }
+    if (workbook_close(book) != LXW_NO_ERROR)
+        fail(QStringLiteral("cannot write %1").arg(bench.path));
+    return bench;
+}
+
+void removeImportedProducts()
+{
+    TRawStmt remove(g->raw, "DELETE FROM tb_Product WHERE Name LIKE ?");
+    remove.bind(1, kImportedNames);
+    remove.run();
+}
+
+void ImportOurs(benchmark::State &state)
+{
+    TImportBench &bench = importBench();
+    removeImportedProducts();
+    for (auto _ : state) {
+        QString error;
+        TImportJob job(TImportKind::Products, Workbook::Open(bench.path, TImportJob::Columns, &error));
+        job.runToEnd();
+        state.PauseTiming();
+        if (job.successCount() != kImportRows || job.failCount() || job.repeatCount()) {
+            state.SkipWithError("the import did not store every row");
+            std::fprintf(stderr, "import: %s %d stored, %d failed, %d repeats\n", qPrintable(error),
+                         job.successCount(), job.failCount(), job.repeatCount());
+            break;
+        }
+        removeImportedProducts();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kImportRows;
+}
+
+void ImportRaw(benchmark::State &state)
+{
+    TImportBench &bench = importBench();
+    removeImportedProducts();
+    for (auto _ : state) {
+        {
+            TRawStmt exists(g->raw, "SELECT 1 FROM tb_Product WHERE Name = ? COLLATE NOCASE LIMIT 1");
+            TRawStmt insert(
+                g->raw, "INSERT INTO tb_Product (Code, Name, Unit, Price, Remark) VALUES (?, ?, ?, ?, ?)");
+            int stored = 0;
+            for (size_t i = 0; i < bench.rows.size(); ++i) {
+                if (i % TImportJob::BatchRows == 0)
+                    g->raw.exec("BEGIN IMMEDIATE");
+                const TImportRow &row = bench.rows[i];
+                exists.bind(1, row.name);
+                const bool known = exists.step();
+                exists.reset();
+                if (!known) {
+                    g->raw.exec("SAVEPOINT sp1");
+                    insert.bind(1, row.code)
+                        .bind(2, row.name)
+                        .bind(3, row.unit)
+                        .bind(4, row.price)
+                        .bind(5, row.remark);
+                    insert.run();
+                    g->raw.exec("RELEASE sp1");
+                    ++stored;
+                }
+                if (i % TImportJob::BatchRows == TImportJob::BatchRows - 1 || i + 1 == bench.rows.size())
+                    g->raw.exec("COMMIT");
+            }
+            if (stored != kImportRows)
+                fail(QStringLiteral("raw import stored %1 rows").arg(stored));
+        }
+        state.PauseTiming();
+        removeImportedProducts();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kImportRows;
+}
+
 // ---- checks before timing ------------------------------------------------------
 
 void loadProducts()
@@ -614,6 +745,7 @@ const std::vector<TCase> &cases()
         {"LoadNote_20Lines", "reopen a 20-line note", 0},
         {"Stat_ByNote_Year", "statistics by note, one year: run + 40 rows + total row", 500},
         {"Stat_ByProduct_Year", "statistics by product, one year: run + 40 rows + total row", 500},
+        {"Import_10000Products", "import 10 000 products from an .xlsx: read, check, insert", 2000},
     };
     return list;
 }
@@ -715,6 +847,8 @@ void registerCases()
     add("Stat_ByNote_Year/raw", StatRaw, TStatKind::Notes);
     add("Stat_ByProduct_Year/ours", StatOurs, TStatKind::Sales);
     add("Stat_ByProduct_Year/raw", StatRaw, TStatKind::Sales);
+    add("Import_10000Products/ours", ImportOurs);
+    add("Import_10000Products/raw", ImportRaw);
 }
 
 } // namespace
