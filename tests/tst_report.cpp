@@ -246,10 +246,11 @@ private Q_SLOTS:
         QCOMPARE(data->height, 22.67718);
         QCOMPARE(band(report, "Child1")->kind, TBandKind::Child);
         QCOMPARE(FindReportObject(report, "Line1")->kind, TObjectKind::Line);
-        // A band kind this engine does not print is kept with its attributes.
+        // A group header with its condition, read in the Windows code page.
         const TReportBand *group = band(report, "GroupHeader1");
         QVERIFY(group);
-        QCOMPARE(group->kind, TBandKind::Other);
+        QCOMPARE(group->kind, TBandKind::GroupHeader);
+        QCOMPARE(group->condition, QString("客户"));
         QCOMPARE(AttributeValue(group->attributes, "Condition"), QString("客户"));
     }
 

@@ -551,30 +551,52 @@ private Q_SLOTS:
     void wordWrap_data()
     {
         QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("clipped");
+        QTest::addColumn<double>("height"); // mm
         QTest::addColumn<int>("lines");
-        QTest::newRow("wraps") << true << 3;
-        QTest::newRow("one line") << false << 1;
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("wraps") << true << true << 20.0 << 3 << "甲乙丙丁戊己庚辛";
+        QTest::newRow("one line, not clipped") << false << false << 20.0 << 1 << "甲乙丙丁戊己庚辛";
+        // A clipped memo (the default) prints nothing beyond its box.
+        QTest::newRow("one line, clipped") << false << true << 20.0 << 1 << "甲乙丙";
+        QTest::newRow("wraps, two lines high") << true << true << 9.0 << 2 << "甲乙丙丁戊己";
     }
     void wordWrap()
     {
         QFETCH(bool, wrap);
+        QFETCH(bool, clipped);
+        QFETCH(double, height);
         QFETCH(int, lines);
+        QFETCH(QString, printed);
         TReportPage page = paper(100, 60);
         TReportBand title = band(TBandKind::ReportTitle, "ReportTitle1", 0, 40);
         // Eight characters of about 3.4 mm in a box 12 mm wide: three per line.
-        TReportObject text = memo("mmText", 10, 5, 12, 20, "甲乙丙丁戊己庚辛");
+        TReportObject text = memo("mmText", 10, 5, 12, height, "甲乙丙丁戊己庚辛");
         text.wordWrap = wrap;
+        text.clipped = clipped;
         title.objects << text;
         page.bands << title;
         const QString pdf = pdfPath("wrap");
         QVERIFY(RenderReportToPdf(reportOf(page), {TReportData()}, pdf).ok());
         QSet<int> rowsOfText;
         QString all;
+        const QRectF box(20, 15, 12, height); // the memo on the page, inside its margins
         for (const Word &w : pdfPages(pdf).value(0).words) {
             rowsOfText.insert(qRound(w.mm.top()));
             all += w.text;
+            // Across, the glyphs stay inside; down, the font's full ascent and
+            // descent (pdftotext's box) reach a little beyond the line.
+            if (clipped)
+                QVERIFY2(w.mm.left() >= box.left() - 0.1 && w.mm.right() <= box.right() + 0.1 &&
+                             box.contains(w.mm.center()),
+                         qPrintable(QString("%1 at %2…%3, %4…%5 mm")
+                                        .arg(w.text)
+                                        .arg(w.mm.left())
+                                        .arg(w.mm.right())
+                                        .arg(w.mm.top())
+                                        .arg(w.mm.bottom())));
         }
-        QCOMPARE(all, QString("甲乙丙丁戊己庚辛"));
+        QCOMPARE(all, printed);
         QCOMPARE(rowsOfText.size(), lines);
     }
 

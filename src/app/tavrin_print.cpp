@@ -1,9 +1,13 @@
 // tavrin-print: writes a stored delivery note through a print template to a PDF,
-// with the parts of the print settings — for archiving or mailing notes.
+// with the parts of the print settings — for archiving or mailing notes. With
+// --sample-data it writes a template filled with sample values instead, so that
+// a template from elsewhere can be checked in one command: what the template
+// holds and the engine does not print is listed on the error output.
 
 #include "config/AppPaths.h"
 #include "printing/PrintJob.h"
 #include "printing/TemplateList.h"
+#include "report/ReportWarnings.h"
 #include "store/ADOHelper.h"
 #include "store/Messages.h"
 
@@ -45,30 +49,45 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption note(QStringLiteral("note"), QStringLiteral("The delivery number."),
                                   QStringLiteral("NO"));
-    const QCommandLineOption templ(QStringLiteral("template"),
-                                   QStringLiteral("Template name (default: the one chosen in the program)."),
-                                   QStringLiteral("NAME"));
+    const QCommandLineOption templ(
+        QStringLiteral("template"),
+        QStringLiteral("Template name or .fr3 file (default: the template chosen in the program)."),
+        QStringLiteral("NAME|FILE"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The PDF file to write."),
                                  QStringLiteral("FILE.pdf"));
-    parser.addOptions({note, templ, out});
+    const QCommandLineOption sample(
+        QStringLiteral("sample-data"),
+        QStringLiteral("Fill the template with sample values instead of a stored note."));
+    parser.addOptions({note, templ, out, sample});
     parser.process(app);
-    if (!parser.isSet(note) || !parser.isSet(out))
-        return fail(QStringLiteral("usage: tavrin-print --note NO [--template NAME] --out FILE.pdf"));
+    const bool sampleData = parser.isSet(sample);
+    if ((!parser.isSet(note) && !sampleData) || !parser.isSet(out))
+        return fail(QStringLiteral(
+            "usage: tavrin-print (--note NO | --sample-data) [--template NAME|FILE] --out FILE.pdf"));
 
     TConsoleReport report;
     InstallPromptHandler(&report);
     AppPaths::seedShippedFiles();
-    if (!OpenDatabase())
+    // Sample data needs no database, only the settings (part label, chosen template).
+    if (!sampleData && !OpenDatabase())
         return fail(QStringLiteral("cannot open the database ") + AppPaths::databaseFile());
 
     const QString templateName = parser.isSet(templ) ? parser.value(templ) : ChosenTemplateName();
     QString message;
-    const bool ok = PrintDeliveryToPdf(parser.value(note), templateName, parser.value(out), &message);
-    CloseDatabase();
+    QStringList warnings;
+    bool ok = false;
+    if (sampleData) {
+        TDeliveryPrint print;
+        ok = PrepareSamplePrint(templateName, print, &message) &&
+             PrintToPdf(print, parser.value(out), &message, &warnings);
+    } else {
+        ok = PrintDeliveryToPdf(parser.value(note), templateName, parser.value(out), &message, &warnings);
+        CloseDatabase();
+    }
     InstallPromptHandler(nullptr);
     if (!ok)
         return fail(message);
-    if (!message.isEmpty())
-        QTextStream(stderr) << "tavrin-print: warning: " << message << Qt::endl;
+    if (!warnings.isEmpty())
+        QTextStream(stderr) << "tavrin-print: warning: " << WarningSummary(warnings) << Qt::endl;
     return 0;
 }

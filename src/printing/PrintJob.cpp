@@ -4,6 +4,7 @@
 #include "config/IniHelper.h"
 #include "printing/TemplateList.h"
 #include "report/Fr3Reader.h"
+#include "report/ReportSampleData.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,6 +54,14 @@ void ApplyOrientation(TReport &report, bool portrait)
     }
 }
 
+QString TemplateFileFor(const QString &nameOrPath)
+{
+    if (nameOrPath.contains('/') || nameOrPath.contains('\\') ||
+        (nameOrPath.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive) && QFileInfo(nameOrPath).isFile()))
+        return nameOrPath;
+    return TemplateFile(nameOrPath);
+}
+
 QString ChosenTemplateName()
 {
     const QStringList names = ListTemplates();
@@ -76,7 +85,7 @@ bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName
         return fail(QStringLiteral("送货单 ") + deliveryNO + QStringLiteral(" 已不存在，请刷新列表。"));
     if (templateName.isEmpty())
         return fail(noTemplateMessage());
-    const QString file = TemplateFile(templateName);
+    const QString file = TemplateFileFor(templateName);
     if (!QFileInfo::exists(file))
         return fail(QStringLiteral("找不到打印模板文件：") + file);
     TDeliveryPrint result;
@@ -111,13 +120,37 @@ bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName
     return true;
 }
 
-bool PrintDeliveryToPdf(const QString &deliveryNO, const QString &templateName, const QString &pdfPath,
-                        QString *message)
+bool PrepareSamplePrint(const QString &templateName, TDeliveryPrint &print, QString *message)
 {
-    TDeliveryPrint print;
-    if (!PrepareDeliveryPrint(deliveryNO, templateName, print, message))
+    auto fail = [message](const QString &text) {
+        if (message)
+            *message = text;
         return false;
+    };
+    if (templateName.isEmpty())
+        return fail(noTemplateMessage());
+    const QString file = TemplateFileFor(templateName);
+    if (!QFileInfo::exists(file))
+        return fail(QStringLiteral("找不到打印模板文件：") + file);
+    TDeliveryPrint result;
+    QString error;
+    if (!LoadFr3(file, result.report, &error))
+        return fail(QStringLiteral("无法读取打印模板 ") + file + QStringLiteral("：") + error);
+    result.deliveryNO = QStringLiteral("示例");
+    result.templateName = templateName;
+    result.options = ReadPrintOptions();
+    TReportData part = SampleReportData(result.report);
+    part.texts.insert(QStringLiteral("mmLian"), result.options.partLabels.value(0));
+    result.parts.append(part);
+    print = result;
+    return true;
+}
+
+bool PrintToPdf(const TDeliveryPrint &print, const QString &pdfPath, QString *message, QStringList *warnings)
+{
     const TRenderResult result = RenderReportToPdf(print.report, print.parts, pdfPath);
+    if (warnings)
+        *warnings = result.warnings;
     if (!result.ok()) {
         if (message)
             *message = result.failure;
@@ -126,4 +159,13 @@ bool PrintDeliveryToPdf(const QString &deliveryNO, const QString &templateName, 
     if (message)
         *message = result.firstError;
     return true;
+}
+
+bool PrintDeliveryToPdf(const QString &deliveryNO, const QString &templateName, const QString &pdfPath,
+                        QString *message, QStringList *warnings)
+{
+    TDeliveryPrint print;
+    if (!PrepareDeliveryPrint(deliveryNO, templateName, print, message))
+        return false;
+    return PrintToPdf(print, pdfPath, message, warnings);
 }

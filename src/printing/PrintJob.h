@@ -19,12 +19,22 @@ struct TDeliveryPrint
     TPrintOptions options;
 };
 
-// Prepares the note for printing with the named template. False with a message in
-// the program's words when no template is named (the message tells whether the
-// folder holds none or the stored position lies beyond the list), the template
-// file is missing or unreadable, the note is not stored, or a query failed.
+// The template file for a template name, or the path itself when given a file
+// path (holding a folder separator, or an existing file ending in .fr3).
+QString TemplateFileFor(const QString &nameOrPath);
+
+// Prepares the note for printing with the named template (or template file).
+// False with a message in the program's words when no template is named (the
+// message tells whether the folder holds none or the stored position lies
+// beyond the list), the template file is missing or unreadable, the note is not
+// stored, or a query failed.
 bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName, TDeliveryPrint &print,
                           QString *message);
+
+// Prepares a template for a look without a stored note: every data set and
+// field it names filled with sample values (SampleReportData), one part with
+// the first part's label. Needs no database.
+bool PrepareSamplePrint(const QString &templateName, TDeliveryPrint &print, QString *message);
 
 // Sets every report page to portrait or landscape.
 void ApplyOrientation(TReport &report, bool portrait);
@@ -33,6 +43,12 @@ void ApplyOrientation(TReport &report, bool portrait);
 // when that position lies beyond the list, as the template box then has no choice.
 QString ChosenTemplateName();
 
+// Writes a prepared print to a PDF file. *message: why it failed, or the first
+// expression that could not be evaluated; *warnings: everything that did not
+// print as the template means it (TRenderResult::warnings).
+bool PrintToPdf(const TDeliveryPrint &print, const QString &pdfPath, QString *message,
+                QStringList *warnings = nullptr);
+
 // Writes the note through the template to a PDF file, every part of the settings.
 bool PrintDeliveryToPdf(const QString &deliveryNO, const QString &templateName, const QString &pdfPath,
-                        QString *message);
+                        QString *message, QStringList *warnings = nullptr);

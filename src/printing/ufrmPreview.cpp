@@ -1,5 +1,6 @@
 #include "printing/ufrmPreview.h"
 
+#include "report/ReportWarnings.h"
 #include "store/Messages.h"
 
 #include <QLabel>
@@ -88,8 +89,13 @@ void TfrmPreview::paintPages(QPrinter *printer)
     // for the printer only.
     const TRenderResult result = RenderReport(m_print.report, m_print.parts, printer);
     m_pageCount = result.pageCount;
-    QString problem = result.failure.isEmpty() ? result.firstError : result.failure;
-    lblError->setText(problem.isEmpty() ? QString() : QStringLiteral("模板中有无法计算的内容：") + problem);
+    QString problem;
+    if (!result.failure.isEmpty())
+        problem = result.failure;
+    else if (!result.warnings.isEmpty())
+        problem = QStringLiteral("没有按模板打印的内容：") + WarningSummary(result.warnings);
+    lblError->setText(problem);
+    lblError->setToolTip(result.warnings.join('\n'));
     lblError->setVisible(!problem.isEmpty());
 }
 

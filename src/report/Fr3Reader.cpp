@@ -2,7 +2,9 @@
 
 #include "common/TextEncoding.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -189,7 +191,9 @@ private:
                 }
             }
             if (!name.isEmpty())
-                element.attributes.append({name, decodeEntities(decode(raw, name == QLatin1String("Text")))});
+                element.attributes.append(
+                    {name, decodeEntities(decode(raw, name == QLatin1String("Text") ||
+                                                          name == QLatin1String("Memo.Text")))});
         }
         return n;
     }
@@ -218,13 +222,26 @@ TReportBand bandOf(const TReportElement &e)
     return band;
 }
 
+// Objects are views (TfrxMemoView, TfrxBarCodeView …), subreports and tables;
+// everything else inside a page is a band.
+bool isObjectTag(const QString &tag)
+{
+    return ObjectKindOfTag(tag) != TObjectKind::Other || tag.endsWith(QLatin1String("View")) ||
+           tag.endsWith(QLatin1String("Object")) || tag == QLatin1String("TfrxSubreport");
+}
+
 TReportPage pageOf(const TReportElement &e)
 {
     TReportPage page;
     page.tag = e.tag;
     page.attributes = e.attributes;
-    for (const TReportElement &child : e.children)
-        page.bands.append(bandOf(child));
+    const bool reportPage = e.tag == QLatin1String("TfrxReportPage");
+    for (const TReportElement &child : e.children) {
+        if (reportPage && isObjectTag(child.tag))
+            page.objects.append(objectOf(child));
+        else
+            page.bands.append(bandOf(child));
+    }
     return page;
 }
 
@@ -235,36 +252,128 @@ QString DecodeGbk(const QByteArray &bytes)
     return DecodeGb18030(bytes);
 }
 
-bool ReadFr3(const QByteArray &input, TReport &report, QString *error)
+namespace {
+
+bool failWith(QString *error, const QString &message)
 {
-    if (input.size() > kMaxTemplateBytes) {
-        if (error)
-            *error = QStringLiteral("模板文件太大（%1 字节），最多 %2 字节")
-                         .arg(input.size())
-                         .arg(kMaxTemplateBytes);
-        return false;
-    }
+    if (error)
+        *error = message;
+    return false;
+}
+
+// The bytes of a template as a tree of elements.
+bool readElements(const QByteArray &input, TReportElement &root, QString *error)
+{
+    if (input.size() > kMaxTemplateBytes)
+        return failWith(
+            error,
+            QStringLiteral("模板文件太大（%1 字节），最多 %2 字节").arg(input.size()).arg(kMaxTemplateBytes));
     QByteArray bytes = input;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     const qsizetype start = bytes.indexOf('<');
-    // Files with a declaration but no standalone= are the older form.
+    // Files with a declaration but no standalone= are the older form, with the
+    // attributes other than the memo text in the Windows code page; an older file
+    // that is valid UTF-8 throughout was written in UTF-8.
     bool legacy = false;
-    if (start >= 0 && bytes.mid(start, 5) == "<?xml") {
-        const qsizetype end = bytes.indexOf("?>", start);
-        legacy = !bytes.mid(start, (end < 0 ? bytes.size() : end) - start).contains("standalone");
-    } else {
-        legacy = !IsValidUtf8(bytes);
+    if (!IsValidUtf8(bytes)) {
+        legacy = true;
+        if (start >= 0 && bytes.mid(start, 5) == "<?xml") {
+            const qsizetype end = bytes.indexOf("?>", start);
+            legacy = !bytes.mid(start, (end < 0 ? bytes.size() : end) - start).contains("standalone");
+        }
     }
+    return Scanner(bytes, legacy).scan(root, error);
+}
 
-    TReportElement root;
-    if (!Scanner(bytes, legacy).scan(root, error))
-        return false;
-    if (root.tag != QLatin1String("TfrxReport")) {
-        if (error)
-            *error = QStringLiteral("不是报表模板（根元素为 %1）").arg(root.tag);
-        return false;
+bool isInherited(const TReportElement &root)
+{
+    return root.tag.compare(QLatin1String("inherited"), Qt::CaseInsensitive) == 0;
+}
+
+// What an element of an inherited report stands for in its parent: the component
+// of the same name, a data set or variable entry of the same name, or else the
+// first element of the same tag.
+QString keyOf(const TReportElement &e)
+{
+    for (const char *name : {"Name", "DataSetName", "DataSet"}) {
+        const QString value = AttributeValue(e.attributes, QLatin1String(name));
+        if (!value.isEmpty())
+            return QLatin1String(name) + '=' + value;
     }
+    return QStringLiteral("tag=") + e.tag;
+}
+
+// Lays an inherited report's changes over its parent: attributes replace the
+// parent's, elements the parent has are merged, new ones added.
+void mergeInto(TReportElement &base, const TReportElement &changes, int depth = 0)
+{
+    for (const TReportAttribute &a : changes.attributes)
+        SetAttribute(base.attributes, a.name, a.value);
+    if (!changes.text.isEmpty())
+        base.text = changes.text;
+    for (const TReportElement &child : changes.children) {
+        const QString key = keyOf(child);
+        TReportElement *match = nullptr;
+        for (TReportElement &candidate : base.children) {
+            if (keyOf(candidate) == key && (candidate.tag == child.tag || isInherited(child) ||
+                                            key.startsWith(QLatin1String("Name=")))) {
+                match = &candidate;
+                break;
+            }
+        }
+        if (match && depth < kMaxTemplateDepth)
+            mergeInto(*match, child, depth + 1);
+        else
+            base.children.append(child);
+    }
+}
+
+constexpr int kMaxInheritance = 8;
+
+// Resolves an <inherited> root from the parent file beside it.
+bool resolveInheritance(TReportElement &root, const QString &folder, int level, QString *error)
+{
+    if (!isInherited(root))
+        return true;
+    QString parentName = AttributeValue(root.attributes, QStringLiteral("ParentReport")).trimmed();
+    parentName = parentName.mid(qMax(parentName.lastIndexOf('/'), parentName.lastIndexOf('\\')) + 1);
+    if (parentName.isEmpty())
+        return failWith(error, QStringLiteral("这是继承的模板，但没有写明父模板（ParentReport）"));
+    if (folder.isEmpty())
+        return failWith(error,
+                        QStringLiteral("这是继承自 %1 的模板，只能从模板文件所在的目录读取").arg(parentName));
+    if (level >= kMaxInheritance)
+        return failWith(error, QStringLiteral("模板的继承超过 %1 层（%2），不是有效的报表模板")
+                                   .arg(kMaxInheritance)
+                                   .arg(parentName));
+    const QString parentPath = QDir(folder).filePath(parentName);
+    QFile file(parentPath);
+    if (!file.exists())
+        return failWith(error, QStringLiteral("这个模板继承自 %1，但模板旁边没有这个文件（%2）")
+                                   .arg(parentName, QDir::toNativeSeparators(parentPath)));
+    if (file.size() > kMaxTemplateBytes || !file.open(QIODevice::ReadOnly))
+        return failWith(error, QStringLiteral("无法读取父模板 %1").arg(QDir::toNativeSeparators(parentPath)));
+    TReportElement parent;
+    QString parentError;
+    if (!readElements(file.readAll(), parent, &parentError) ||
+        !resolveInheritance(parent, folder, level + 1, &parentError))
+        return failWith(error, QStringLiteral("父模板 %1：%2").arg(parentName, parentError));
+    TReportElement changes = root;
+    changes.attributes.removeIf(
+        [](const TReportAttribute &a) { return a.name == QLatin1String("ParentReport"); });
+    mergeInto(parent, changes);
+    root = parent;
+    return true;
+}
+
+bool readReport(const QByteArray &input, const QString &folder, TReport &report, QString *error)
+{
+    TReportElement root;
+    if (!readElements(input, root, error) || !resolveInheritance(root, folder, 0, error))
+        return false;
+    if (root.tag != QLatin1String("TfrxReport"))
+        return failWith(error, QStringLiteral("不是报表模板（根元素为 %1）").arg(root.tag));
     TReport result;
     result.tag = root.tag;
     result.attributes = root.attributes;
@@ -275,6 +384,13 @@ bool ReadFr3(const QByteArray &input, TReport &report, QString *error)
         return false;
     report = result;
     return true;
+}
+
+} // namespace
+
+bool ReadFr3(const QByteArray &input, TReport &report, QString *error)
+{
+    return readReport(input, QString(), report, error);
 }
 
 bool LoadFr3(const QString &path, TReport &report, QString *error)
@@ -292,5 +408,5 @@ bool LoadFr3(const QString &path, TReport &report, QString *error)
                          .arg(kMaxTemplateBytes);
         return false;
     }
-    return ReadFr3(file.readAll(), report, error);
+    return readReport(file.readAll(), QFileInfo(path).absolutePath(), report, error);
 }

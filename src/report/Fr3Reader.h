@@ -6,9 +6,10 @@
 #include <QString>
 
 // Reads .fr3 templates. The reader scans tags and attributes without a strict
-// XML parser: older files (an XML declaration without standalone=) hold the memo
-// Text in UTF-8 and every other attribute in the Windows code page (GBK), bytes a
-// strict parser rejects. Newer files are UTF-8 throughout.
+// XML parser: older files (an XML declaration without standalone=) may hold the
+// memo Text in UTF-8 and every other attribute in the Windows code page (GBK),
+// bytes a strict parser rejects; an older file that is valid UTF-8 throughout is
+// read as UTF-8. Newer files are UTF-8 throughout.
 
 // Files larger than this, nested deeper, or holding more elements and attributes
 // in all are refused with a message: no template comes near them, and reading,
@@ -17,6 +18,9 @@ constexpr qsizetype kMaxTemplateBytes = 16 * 1024 * 1024;
 constexpr int kMaxTemplateDepth = 256;
 constexpr qsizetype kMaxTemplateItems = 200000;
 
+// An inherited report (root <inherited ParentReport="base.fr3">) is laid over its
+// parent, which must lie beside it; the result is a whole report (saving it
+// writes the parent's content too). From bytes alone it is refused.
 bool LoadFr3(const QString &path, TReport &report, QString *error = nullptr);
 bool ReadFr3(const QByteArray &bytes, TReport &report, QString *error = nullptr);
 

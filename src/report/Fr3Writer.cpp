@@ -104,6 +104,15 @@ void writeGeneric(QByteArray &out, int depth, const TReportElement &root)
     }
 }
 
+void writeObject(QByteArray &out, int depth, const TReportObject &object)
+{
+    if (!openElement(out, depth, object.tag, object.attributes, QString(), !object.children.isEmpty()))
+        return;
+    for (const TReportElement &child : object.children)
+        writeGeneric(out, depth + 1, child);
+    closeElement(out, depth, object.tag);
+}
+
 } // namespace
 
 QByteArray WriteFr3(const TReport &input)
@@ -115,21 +124,18 @@ QByteArray WriteFr3(const TReport &input)
     if (!openElement(out, 0, report.tag, report.attributes, QString(), !report.pages.isEmpty()))
         return out;
     for (const TReportPage &page : report.pages) {
-        if (!openElement(out, 1, page.tag, page.attributes, QString(), !page.bands.isEmpty()))
+        if (!openElement(out, 1, page.tag, page.attributes, QString(),
+                         !page.bands.isEmpty() || !page.objects.isEmpty()))
             continue;
         for (const TReportBand &band : page.bands) {
             if (!openElement(out, 2, band.tag, band.attributes, QString(), !band.objects.isEmpty()))
                 continue;
-            for (const TReportObject &object : band.objects) {
-                if (!openElement(out, 3, object.tag, object.attributes, QString(),
-                                 !object.children.isEmpty()))
-                    continue;
-                for (const TReportElement &child : object.children)
-                    writeGeneric(out, 4, child);
-                closeElement(out, 3, object.tag);
-            }
+            for (const TReportObject &object : band.objects)
+                writeObject(out, 3, object);
             closeElement(out, 2, band.tag);
         }
+        for (const TReportObject &object : page.objects)
+            writeObject(out, 2, object);
         closeElement(out, 1, page.tag);
     }
     closeElement(out, 0, report.tag);

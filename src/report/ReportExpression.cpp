@@ -519,7 +519,12 @@ private:
             return node;
         }
         if (c == '"') {
-            node->literal = Value::ofText(quoted(c));
+            // "name": a report variable, as the designer writes names with blanks.
+            const QString name = quoted(c);
+            if (name.isEmpty())
+                fail(QStringLiteral("语法错误：变量名为空"));
+            node->type = Node::Variable;
+            node->name = name;
             return node;
         }
         if (c == '\'' || c == '#') {
@@ -602,10 +607,18 @@ int findKey(const QStringList &keys, const QString &name)
     return -1;
 }
 
+// Variables whose expressions name further variables stop here (a loop).
+constexpr int kMaxVariableDepth = 16;
+
+Value evaluate(const QString &expression, const TExpressionScope &scope, int variableDepth);
+
 class Evaluator
 {
 public:
-    explicit Evaluator(const TExpressionScope &scope) : m_scope(scope) {}
+    explicit Evaluator(const TExpressionScope &scope, int variableDepth = 0)
+        : m_scope(scope), m_variableDepth(variableDepth)
+    {
+    }
 
     Value eval(const Node &node) const
     {
@@ -669,7 +682,19 @@ private:
             return Value::ofNumber(m_scope.totalPages);
         if (lower == QLatin1String("line#") || lower == QLatin1String("line"))
             return Value::ofNumber(m_scope.line);
-        fail(QStringLiteral("未知的名称 %1").arg(name));
+        if (m_scope.data) {
+            for (auto it = m_scope.data->variables.constBegin(); it != m_scope.data->variables.constEnd();
+                 ++it)
+                if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                    return fromVariant(it.value());
+        }
+        const QString expression = m_scope.variables.value(lower).trimmed();
+        if (!expression.isEmpty()) {
+            if (m_variableDepth >= kMaxVariableDepth)
+                fail(QStringLiteral("变量 %1 的表达式引用自身或嵌套太深").arg(name));
+            return evaluate(expression, m_scope, m_variableDepth + 1);
+        }
+        fail(QStringLiteral("变量 %1 没有值（应由调用模板的程序提供）").arg(name));
     }
 
     void expectArgs(const Node &node, int minimum, int maximum) const
@@ -813,7 +838,7 @@ private:
             TExpressionScope rowScope = m_scope;
             rowScope.rows.insert(dataSet.toLower(), rows[i]);
             rowScope.line = int(i) + 1;
-            const Value v = Evaluator(rowScope).eval(*node.args[0]);
+            const Value v = Evaluator(rowScope, m_variableDepth).eval(*node.args[0]);
             if (v.kind == Value::Null)
                 continue;
             const double n = numberOf(v, node.name);
@@ -933,12 +958,18 @@ private:
     }
 
     const TExpressionScope &m_scope;
+    int m_variableDepth = 0;
 };
+
+Value evaluate(const QString &expression, const TExpressionScope &scope, int variableDepth)
+{
+    const NodePtr tree = Parser(expression).parse();
+    return Evaluator(scope, variableDepth).eval(*tree);
+}
 
 Value evaluate(const QString &expression, const TExpressionScope &scope)
 {
-    const NodePtr tree = Parser(expression).parse();
-    return Evaluator(scope).eval(*tree);
+    return evaluate(expression, scope, 0);
 }
 
 QString formatted(const Value &v, TDisplayKind kind, const QString &format)
@@ -1092,4 +1123,21 @@ QString ExpandText(const QString &text, const TExpressionScope &scope, TDisplayK
         i = close + 1;
     }
     return out;
+}
+
+QHash<QString, QString> ReportVariables(const TReport &report)
+{
+    QHash<QString, QString> variables;
+    for (const TReportPage &page : report.pages) {
+        if (page.tag != QLatin1String("Variables"))
+            continue;
+        for (const TReportBand &item : page.bands) {
+            const QString name = AttributeValue(item.attributes, QStringLiteral("Name"));
+            if (name.isEmpty() || name.startsWith(' ')) // " Category": a heading in the designer's list
+                continue;
+            variables.insert(name.trimmed().toLower(),
+                             AttributeValue(item.attributes, QStringLiteral("Value")));
+        }
+    }
+    return variables;
 }

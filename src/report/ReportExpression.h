@@ -2,6 +2,7 @@
 
 #include "report/ReportData.h"
 #include "report/ReportFormat.h"
+#include "report/ReportModel.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -18,7 +19,10 @@
 // StrToInt, Round, Trunc, Abs, DateToStr, TimeToStr, DateTimeToStr; aggregates
 // SUM(expr, Band), AVG, MIN, MAX and COUNT(Band). Names of functions, variables,
 // data sets and fields are matched without regard to case. An empty (null) field
-// makes arithmetic and number formatting empty rather than failing.
+// makes arithmetic and number formatting empty rather than failing. Any other
+// name, <name> or "name" is a report variable: the program's value, else the
+// template's own expression; a variable nobody gave a value fails with a
+// message that names it.
 
 struct TExpressionScope
 {
@@ -35,7 +39,14 @@ struct TExpressionScope
     // The data set and rows an aggregate runs over for a band name; false for an
     // unknown band. Without it aggregates fail.
     std::function<bool(const QString &band, QString *dataSet, QList<int> *rows)> bandRows;
+    // The template's variables: name in lower case → expression (empty: the
+    // program supplies the value, in data->variables).
+    QHash<QString, QString> variables;
 };
+
+// The variables a template declares (its Variables list; categories left out):
+// name in lower case → expression.
+QHash<QString, QString> ReportVariables(const TReport &report);
 
 // The value of one expression: invalid QVariant (empty), double, QString,
 // QDateTime or bool. On failure: invalid, and *error says why.

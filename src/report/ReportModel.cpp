@@ -55,8 +55,17 @@ TBandKind BandKindOfTag(const QString &tag)
         {"TfrxPageFooter", TBandKind::PageFooter},
         {"TfrxReportSummary", TBandKind::ReportSummary},
         {"TfrxChild", TBandKind::Child},
+        {"TfrxDetailData", TBandKind::DetailData},
+        {"TfrxSubdetailData", TBandKind::SubdetailData},
+        {"TfrxGroupHeader", TBandKind::GroupHeader},
+        {"TfrxGroupFooter", TBandKind::GroupFooter},
     };
     return kinds.value(tag, TBandKind::Other);
+}
+
+bool IsDataBand(TBandKind kind)
+{
+    return kind == TBandKind::MasterData || kind == TBandKind::DetailData || kind == TBandKind::SubdetailData;
 }
 
 TObjectKind ObjectKindOfTag(const QString &tag)
@@ -211,6 +220,30 @@ const EnumCodec<TDisplayKind> kDisplayKind{{"fkText", "fkNumeric", "fkDateTime",
 const EnumCodec<TShapeKind> kShape{
     {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle", "skDiagonal1", "skDiagonal2"}};
 const EnumCodec<bool> kOrientation{{"poPortrait", "poLandscape"}};
+const EnumCodec<TStretchMode> kStretchMode{{"smDontStretch", "smActualHeight", "smMaxHeight"}};
+
+// The attribute a background colour is kept in: Color in older files, the fill in
+// newer ones (a gradient prints in its start colour).
+QString colorAttribute(const TReportAttributes &attributes)
+{
+    if (HasAttribute(attributes, QStringLiteral("Color")))
+        return QStringLiteral("Color");
+    if (AttributeValue(attributes, QStringLiteral("FillType")).compare("ftGradient", Qt::CaseInsensitive) ==
+        0)
+        return QStringLiteral("Fill.StartColor");
+    if (HasAttribute(attributes, QStringLiteral("Fill.BackColor")))
+        return QStringLiteral("Fill.BackColor");
+    return QStringLiteral("Color");
+}
+
+// The memo text: Text, or Memo.Text in files that keep it there.
+QString textAttribute(const TReportAttributes &attributes)
+{
+    if (!HasAttribute(attributes, QStringLiteral("Text")) &&
+        HasAttribute(attributes, QStringLiteral("Memo.Text")))
+        return QStringLiteral("Memo.Text");
+    return QStringLiteral("Text");
+}
 
 template <class V> void visitFont(V &v, TReportFont &font, bool &parentFont)
 {
@@ -243,10 +276,12 @@ template <class V> void visitObject(V &v, TReportObject &o)
     v.field("Frame.Width", o.frame.width, d.frame.width, NumberCodec{});
     v.field("Frame.Color", o.frame.color, d.frame.color, ColorCodec{});
     v.field("Frame.Style", o.frame.style, d.frame.style, kFrameStyle);
-    v.field("Color", o.color, d.color, ColorCodec{});
+    v.field(colorAttribute(v.attributes()), o.color, d.color, ColorCodec{});
+    if (o.kind != TObjectKind::Shape)
+        v.field("StretchMode", o.stretchMode, d.stretchMode, kStretchMode);
     switch (o.kind) {
     case TObjectKind::Memo:
-        v.field("Text", o.text, d.text, TextCodec{});
+        v.field(textAttribute(v.attributes()), o.text, d.text, TextCodec{});
         visitFont(v, o.font, o.parentFont);
         v.field("HAlign", o.hAlign, d.hAlign, kHAlign);
         v.field("VAlign", o.vAlign, d.vAlign, kVAlign);
@@ -258,12 +293,17 @@ template <class V> void visitObject(V &v, TReportObject &o)
         v.field("AllowExpressions", o.allowExpressions, d.allowExpressions, BoolCodec{});
         v.field("DisplayFormat.Kind", o.displayKind, d.displayKind, kDisplayKind);
         v.field("DisplayFormat.FormatStr", o.displayFormat, d.displayFormat, TextCodec{});
+        v.field("Clipped", o.clipped, d.clipped, BoolCodec{});
+        v.field("ShrinkToFit", o.shrinkToFit, d.shrinkToFit, BoolCodec{});
         break;
     case TObjectKind::Picture:
         v.field("Picture.PropData", o.picture, d.picture, PictureCodec{});
         v.field("Stretched", o.stretched, d.stretched, BoolCodec{});
         v.field("KeepAspectRatio", o.keepAspectRatio, d.keepAspectRatio, BoolCodec{});
         v.field("Center", o.center, d.center, BoolCodec{});
+        v.field("DataSetName", o.dataSetName, AttributeValue(v.attributes(), "DataSet"), TextCodec{});
+        v.field("DataField", o.dataField, d.dataField, TextCodec{});
+        v.field("FileLink", o.fileLink, d.fileLink, TextCodec{});
         break;
     case TObjectKind::Line:
         v.field("Diagonal", o.diagonal, d.diagonal, BoolCodec{});
@@ -278,8 +318,11 @@ template <class V> void visitObject(V &v, TReportObject &o)
 
 template <class V> void visitBand(V &v, TReportBand &b)
 {
+    const TReportBand d;
     visitGeometry(v, b.name, b.left, b.top, b.width, b.height, b.visible);
     visitFont(v, b.font, b.parentFont);
+    v.field(colorAttribute(v.attributes()), b.color, d.color, ColorCodec{});
+    v.field("Stretched", b.stretched, d.stretched, BoolCodec{});
     // Templates name the data set by its report name; older ones only by component.
     v.field("DataSetName", b.dataSetName, AttributeValue(v.attributes(), "DataSet"), TextCodec{});
     v.field("RowCount", b.rowCount, 0, IntegerCodec{});
@@ -289,6 +332,15 @@ template <class V> void visitBand(V &v, TReportBand &b)
     v.field("PrintOnFirstPage", b.printOnFirstPage, true, BoolCodec{});
     v.field("PrintOnLastPage", b.printOnLastPage, true, BoolCodec{});
     v.field("StartNewPage", b.startNewPage, false, BoolCodec{});
+    if (IsDataBand(b.kind)) {
+        v.field("KeepFooter", b.keepFooter, d.keepFooter, BoolCodec{});
+        v.field("PrintIfDetailEmpty", b.printIfDetailEmpty, d.printIfDetailEmpty, BoolCodec{});
+        v.field("Columns", b.columns, d.columns, IntegerCodec{});
+        v.field("ColumnWidth", b.columnWidth, d.columnWidth, NumberCodec{});
+        v.field("ColumnGap", b.columnGap, d.columnGap, NumberCodec{});
+    }
+    if (b.kind == TBandKind::GroupHeader)
+        v.field("Condition", b.condition, d.condition, TextCodec{});
 }
 
 template <class V> void visitPage(V &v, TReportPage &p)
@@ -312,9 +364,10 @@ template <class V> void visitPage(V &v, TReportPage &p)
 
 QString tagOfBandKind(TBandKind kind)
 {
-    static const QStringList tags = {"TfrxReportTitle",   "TfrxPageHeader", "TfrxHeader",
-                                     "TfrxMasterData",    "TfrxFooter",     "TfrxPageFooter",
-                                     "TfrxReportSummary", "TfrxChild"};
+    static const QStringList tags = {"TfrxReportTitle",   "TfrxPageHeader",  "TfrxHeader",
+                                     "TfrxMasterData",    "TfrxFooter",      "TfrxPageFooter",
+                                     "TfrxReportSummary", "TfrxChild",       "TfrxDetailData",
+                                     "TfrxSubdetailData", "TfrxGroupHeader", "TfrxGroupFooter"};
     return tags.value(int(kind));
 }
 
@@ -325,6 +378,19 @@ QString tagOfObjectKind(TObjectKind kind)
 }
 
 // Loading takes the kinds from the tags; storing gives new elements the tag of their kind.
+template <class V> void visitObjectOf(TReportObject &object, bool loading)
+{
+    if (loading)
+        object.kind = ObjectKindOfTag(object.tag);
+    else if (object.tag.isEmpty())
+        object.tag = tagOfObjectKind(object.kind);
+    V ov(object.attributes);
+    if (object.kind != TObjectKind::Other)
+        visitObject(ov, object);
+    else
+        visitGeometry(ov, object.name, object.left, object.top, object.width, object.height, object.visible);
+}
+
 template <class V> void visitReport(TReport &report, bool loading)
 {
     for (TReportPage &page : report.pages) {
@@ -346,19 +412,11 @@ template <class V> void visitReport(TReport &report, bool loading)
                 visitBand(bv, band);
             else
                 visitGeometry(bv, band.name, band.left, band.top, band.width, band.height, band.visible);
-            for (TReportObject &object : band.objects) {
-                if (loading)
-                    object.kind = ObjectKindOfTag(object.tag);
-                else if (object.tag.isEmpty())
-                    object.tag = tagOfObjectKind(object.kind);
-                V ov(object.attributes);
-                if (object.kind != TObjectKind::Other)
-                    visitObject(ov, object);
-                else
-                    visitGeometry(ov, object.name, object.left, object.top, object.width, object.height,
-                                  object.visible);
-            }
+            for (TReportObject &object : band.objects)
+                visitObjectOf<V>(object, loading);
         }
+        for (TReportObject &object : page.objects)
+            visitObjectOf<V>(object, loading);
     }
 }
 
@@ -412,6 +470,7 @@ public:
     {
         number(where, "Font.Height", font.height, kMaxFontPixels);
     }
+    void object(const TReportObject &object);
     const QString &error() const { return m_error; }
 
 private:
@@ -421,6 +480,17 @@ private:
 QString described(const char *kind, const QString &name)
 {
     return name.isEmpty() ? QString::fromUtf8(kind) : QString::fromUtf8(kind) + ' ' + name;
+}
+
+void LimitCheck::object(const TReportObject &object)
+{
+    const QString objectName = described("对象", object.name);
+    geometry(objectName, object.left, object.top, object.width, object.height);
+    font(objectName, object.font);
+    number(objectName, "Frame.Width", object.frame.width, kMaxSpacingPixels);
+    number(objectName, "GapX", object.gapX, kMaxSpacingPixels);
+    number(objectName, "GapY", object.gapY, kMaxSpacingPixels);
+    number(objectName, "LineSpacing", object.lineSpacing, kMaxSpacingPixels);
 }
 
 } // namespace
@@ -445,16 +515,14 @@ bool CheckReportLimits(const TReport &report, QString *error)
             check.font(bandName, band.font);
             check.rows(bandName, "RowCount", band.rowCount);
             check.rows(bandName, "FixedRowCount", band.fixedRowCount);
-            for (const TReportObject &object : band.objects) {
-                const QString objectName = described("对象", object.name);
-                check.geometry(objectName, object.left, object.top, object.width, object.height);
-                check.font(objectName, object.font);
-                check.number(objectName, "Frame.Width", object.frame.width, kMaxSpacingPixels);
-                check.number(objectName, "GapX", object.gapX, kMaxSpacingPixels);
-                check.number(objectName, "GapY", object.gapY, kMaxSpacingPixels);
-                check.number(objectName, "LineSpacing", object.lineSpacing, kMaxSpacingPixels);
-            }
+            for (const TReportObject &object : band.objects)
+                check.object(object);
+            check.number(bandName, "ColumnWidth", band.columnWidth, kMaxPositionPixels);
+            check.number(bandName, "ColumnGap", band.columnGap, kMaxPositionPixels);
+            check.rows(bandName, "Columns", band.columns);
         }
+        for (const TReportObject &object : page.objects)
+            check.object(object);
     }
     if (error && !check.error().isEmpty())
         *error = check.error();
@@ -463,11 +531,15 @@ bool CheckReportLimits(const TReport &report, QString *error)
 
 TReportObject *FindReportObject(TReport &report, const QString &name)
 {
-    for (TReportPage &page : report.pages)
+    for (TReportPage &page : report.pages) {
         for (TReportBand &band : page.bands)
             for (TReportObject &object : band.objects)
                 if (object.name == name)
                     return &object;
+        for (TReportObject &object : page.objects)
+            if (object.name == name)
+                return &object;
+    }
     return nullptr;
 }
 

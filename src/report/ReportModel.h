@@ -69,6 +69,12 @@ enum class TObjectKind { Memo, Picture, Line, Shape, Other };
 enum class THAlign { Left, Center, Right, Block };
 enum class TVAlign { Top, Center, Bottom };
 enum class TShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diagonal1, Diagonal2 };
+// How an object grows with its band: not at all, to the height its text needs,
+// or down to the band's bottom once the band has grown.
+enum class TStretchMode { DontStretch, ActualHeight, MaxHeight };
+
+// Text set smaller to fit its box stops at this height (template pixels; 6.75 pt).
+constexpr double kMinShrinkFontPixels = 9;
 
 struct TReportObject
 {
@@ -79,7 +85,9 @@ struct TReportObject
     double left = 0, top = 0, width = 0, height = 0;
     bool visible = true;
     TReportFrame frame;                     // lines and shapes draw their outline with it
-    QColor color = QColor(Qt::transparent); // background (fill of shapes)
+    QColor color = QColor(Qt::transparent); // background (fill of shapes): Color, Fill.BackColor or a
+                                            // gradient's Fill.StartColor
+    TStretchMode stretchMode = TStretchMode::DontStretch;
 
     // Memo.
     QString text;
@@ -94,12 +102,18 @@ struct TReportObject
     bool allowExpressions = true;
     TDisplayKind displayKind = TDisplayKind::Text;
     QString displayFormat;
+    bool clipped = true;      // Clipped: no text outside the box
+    bool shrinkToFit = false; // ShrinkToFit: a text too large for the box is set smaller, down to
+                              // kMinShrinkFontPixels, before it is clipped
 
     // Picture.
     QImage picture;
     bool stretched = true;
     bool keepAspectRatio = true;
     bool center = false;
+    QString dataSetName; // a picture bound to a field: the field holds a file path or the image bytes
+    QString dataField;
+    QString fileLink; // a picture file; may hold [expressions]
 
     // Line: horizontal when wider than high, vertical otherwise, or corner to corner.
     bool diagonal = false;
@@ -121,8 +135,15 @@ enum class TBandKind {
     PageFooter,
     ReportSummary,
     Child,
+    DetailData,
+    SubdetailData,
+    GroupHeader,
+    GroupFooter,
     Other
 };
+
+// Master, detail and subdetail data bands.
+bool IsDataBand(TBandKind kind);
 
 struct TReportBand
 {
@@ -133,10 +154,18 @@ struct TReportBand
     double left = 0, top = 0, width = 0, height = 0;
     bool visible = true;
     TReportFont font;
-    bool parentFont = true;        // use the page's font
-    QString dataSetName;           // master data
-    int rowCount = 0;              // master data without a data set: rows printed
-    int fixedRowCount = 0;         // master data: rows per page, padded with empty rows
+    bool parentFont = true;                 // use the page's font
+    QColor color = QColor(Qt::transparent); // background
+    QString dataSetName;                    // data bands
+    int rowCount = 0;                       // data band without a data set: rows printed
+    int fixedRowCount = 0;                  // data band: rows per page, padded with empty rows
+    bool keepFooter = false;                // data band: its footer never starts a page without rows above it
+    bool printIfDetailEmpty = false;        // data band with detail bands: prints rows whose detail is empty
+    int columns = 0;                        // data band: rows side by side, this many across
+    double columnWidth = 0;                 // pixels; 0: the band's width
+    double columnGap = 0;
+    QString condition;             // group header: a new group starts where this expression changes
+    bool stretched = false;        // grows with its stretching objects
     QString child;                 // name of the child band printed right below
     bool reprintOnNewPage = false; // header
     bool printOnFirstPage = true;  // page header and page footer
@@ -162,6 +191,7 @@ struct TReportPage
     TReportFont font;
 
     QList<TReportBand> bands;
+    QList<TReportObject> objects; // placed on the page, outside any band: printed on every page
     TReportAttributes attributes;
     bool operator==(const TReportPage &) const = default;
 };
@@ -197,7 +227,7 @@ constexpr double kMaxSpacingPixels = 10000; // frame width, gaps, line spacing
 // the page, band or object and the value otherwise.
 bool CheckReportLimits(const TReport &report, QString *error = nullptr);
 
-// The first object with this name on any page, or nullptr.
+// The first object with this name on any page (in a band or on the page), or nullptr.
 TReportObject *FindReportObject(TReport &report, const QString &name);
 const TReportObject *FindReportObject(const TReport &report, const QString &name);
 

@@ -2,91 +2,19 @@
 
 #include "report/PdfTextMap.h"
 #include "report/ReportExpression.h"
+#include "report/ReportFonts.h"
 #include "report/ReportLayout.h"
+#include "report/ReportText.h"
 #include "report/ReportValues.h"
+#include "report/ReportWarnings.h"
 
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTextLayout>
 #include <cmath>
 
 namespace {
-
-bool installed(const QString &family)
-{
-    static const QStringList families = QFontDatabase::families();
-    return families.contains(family, Qt::CaseInsensitive);
-}
-
-QString firstInstalled(const QStringList &families)
-{
-    for (const QString &family : families)
-        if (installed(family))
-            return family;
-    return {};
-}
-
-// The families a template font prints with: a font for Latin letters and digits,
-// then a Noto CJK font for Chinese. Windows font names that are not installed
-// map to a similar look. Latin text never comes from the CJK fonts: PDF text
-// taken from their digits after Latin letters loses the digits.
-QStringList familiesFor(const QString &name)
-{
-    static const QStringList chineseSerif = {"宋体",        "SimSun",   "新宋体",   "NSimSun",     "仿宋",
-                                             "仿宋_GB2312", "FangSong", "楷体",     "楷体_GB2312", "KaiTi",
-                                             "华文宋体",    "STSong",   "华文仿宋", "STFangsong",  "华文楷体",
-                                             "STKaiti",     "隶书",     "LiSu"};
-    static const QStringList chineseSans = {"黑体", "SimHei",   "微软雅黑", "Microsoft YaHei",
-                                            "等线", "DengXian", "华文黑体", "STHeiti",
-                                            "幼圆", "YouYuan"};
-    static const QStringList latinSerif = {"Times New Roman", "Times",    "Georgia",          "Cambria",
-                                           "Book Antiqua",    "Garamond", "Palatino Linotype"};
-    static const QStringList latinMono = {"Courier New", "Courier", "Consolas", "Lucida Console", "Fixedsys"};
-    auto listed = [&](const QStringList &names) {
-        return names.contains(name.trimmed(), Qt::CaseInsensitive);
-    };
-    const QString serif = firstInstalled({"Liberation Serif", "DejaVu Serif"});
-    const QString sans = firstInstalled({"Liberation Sans", "DejaVu Sans"});
-    const QString mono = firstInstalled({"Liberation Mono", "DejaVu Sans Mono"});
-    const QString cjkSerif = QStringLiteral("Noto Serif CJK SC");
-    const QString cjkSans = QStringLiteral("Noto Sans CJK SC");
-
-    QStringList families;
-    if (listed(chineseSerif))
-        families << serif << cjkSerif;
-    else if (listed(chineseSans))
-        families << sans << cjkSans;
-    else if (installed(name) && !name.contains(QLatin1String("CJK")))
-        families << name << cjkSans;
-    else if (listed(latinSerif))
-        families << serif << cjkSerif;
-    else if (listed(latinMono))
-        families << mono << cjkSans;
-    else
-        families << sans << cjkSans;
-    families << cjkSans;
-    families.removeAll(QString());
-    families.removeDuplicates();
-    return families;
-}
-
-QFont fontOf(const TReportFont &f)
-{
-    QFont font;
-    font.setFamilies(familiesFor(f.name));
-    const double pixels = f.height == 0 ? 13 : std::fabs(f.height);
-    font.setPointSizeF(pixels * 72.0 / 96.0);
-    font.setBold(f.style & FontBold);
-    font.setItalic(f.style & FontItalic);
-    font.setUnderline(f.style & FontUnderline);
-    font.setStrikeOut(f.style & FontStrikeOut);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
 
 Qt::PenStyle penStyleOf(TFrameStyle style)
 {
@@ -110,8 +38,9 @@ Qt::PenStyle penStyleOf(TFrameStyle style)
 class PagePainter
 {
 public:
-    PagePainter(QPainter &painter, QPaintDevice *device, const TRenderOptions &options)
-        : m_p(painter), m_options(options), m_sx(device->logicalDpiX() / 25.4),
+    PagePainter(QPainter &painter, QPaintDevice *device, const TRenderOptions &options,
+                const QHash<QString, QString> &variables)
+        : m_p(painter), m_options(options), m_variables(variables), m_sx(device->logicalDpiX() / 25.4),
           m_sy(device->logicalDpiY() / 25.4)
     {
     }
@@ -124,11 +53,12 @@ public:
         m_totalPages = totalPages;
         m_p.resetTransform();
         m_p.translate(m_options.offsetX * m_sx, m_options.offsetY * m_sy);
+        paintPageObjects();
         for (const TPlacedBand &placed : page.bands)
             paintBand(placed);
     }
 
-    QString firstError;
+    QStringList problems; // each failure once, in the order met
 
 private:
     double px(double pixels) const { return pixels * kMmPerPixel * m_sx; } // template pixels → device
@@ -137,81 +67,70 @@ private:
         return QRectF(xMm * m_sx, yMm * m_sy, wMm * m_sx, hMm * m_sy);
     }
 
-    const TReportBand *dataBandNamed(const QString &name) const
-    {
-        for (const TReportBand &band : m_page->page->bands)
-            if (band.kind == TBandKind::MasterData && band.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &band;
-        return nullptr;
-    }
-
     TExpressionScope scopeFor(const TPlacedBand &placed) const
     {
-        TExpressionScope scope;
-        scope.data = m_data;
-        scope.rows = placed.rows;
+        TExpressionScope scope = PlacedBandScope(*m_page, placed, *m_data, m_variables);
         scope.page = m_pageNumber;
         scope.totalPages = m_totalPages;
-        scope.line = placed.line;
         scope.now = m_options.now;
-        if (placed.dataBand) {
-            scope.defaultBand = placed.dataBand->name;
-        } else {
-            for (const TReportBand &band : m_page->page->bands) {
-                if (band.kind == TBandKind::MasterData) {
-                    scope.defaultBand = band.name;
-                    break;
-                }
-            }
-        }
-        const TLayoutPage *page = m_page;
-        const TReportData *data = m_data;
-        const bool pageTotals = placed.pageTotals;
-        scope.bandRows = [this, page, data, pageTotals](const QString &name, QString *dataSet,
-                                                        QList<int> *rows) {
-            const TReportBand *band = dataBandNamed(name);
-            if (!band)
-                return false;
-            *dataSet = band->dataSetName;
-            if (pageTotals) {
-                *rows = page->rowsOnPage.value(band);
-            } else {
-                rows->clear();
-                for (int i = 0, n = DataBandRowCount(*band, *data); i < n; ++i)
-                    rows->append(i);
-            }
-            return true;
-        };
         return scope;
+    }
+
+    // Objects placed on the page itself, from the corner of its margins.
+    void paintPageObjects()
+    {
+        const TReportPage &page = *m_page->page;
+        if (page.objects.isEmpty())
+            return;
+        TPlacedBand placed;
+        placed.x = page.leftMargin;
+        placed.y = page.topMargin;
+        for (const TReportObject &object : page.objects)
+            paintObject(object, placed, nullptr, page.font);
     }
 
     void paintBand(const TPlacedBand &placed)
     {
         const TReportBand &band = *placed.band;
+        if (band.color.isValid() && band.color.alpha() > 0)
+            m_p.fillRect(device(placed.x, placed.y, band.width * kMmPerPixel, placed.height), band.color);
         const TReportFont &bandFont = band.parentFont ? m_page->page->font : band.font;
-        for (const TReportObject &object : band.objects) {
-            if (!object.visible)
-                continue;
-            const QRectF box =
-                device(placed.x + object.left * kMmPerPixel, placed.y + object.top * kMmPerPixel,
-                       object.width * kMmPerPixel, object.height * kMmPerPixel);
-            switch (object.kind) {
-            case TObjectKind::Memo:
-                paintMemo(object, box, placed, object.parentFont ? bandFont : object.font);
-                break;
-            case TObjectKind::Picture:
-                paintPicture(object, box);
-                break;
-            case TObjectKind::Line:
-                paintLine(object, box);
-                break;
-            case TObjectKind::Shape:
-                paintShape(object, box);
-                break;
-            case TObjectKind::Other:
-                break;
-            }
+        for (qsizetype i = 0; i < band.objects.size(); ++i)
+            paintObject(band.objects[i], placed, &placed, bandFont,
+                        i < placed.objectHeights.size() ? placed.objectHeights[i] : -1);
+    }
+
+    // heightMm < 0: the template's height.
+    void paintObject(const TReportObject &object, const TPlacedBand &at, const TPlacedBand *placed,
+                     const TReportFont &outerFont, double heightMm = -1)
+    {
+        if (!object.visible)
+            return;
+        const QRectF box =
+            device(at.x + object.left * kMmPerPixel, at.y + object.top * kMmPerPixel,
+                   object.width * kMmPerPixel, heightMm >= 0 ? heightMm : object.height * kMmPerPixel);
+        switch (object.kind) {
+        case TObjectKind::Memo:
+            paintMemo(object, box, at, placed, object.parentFont ? outerFont : object.font);
+            break;
+        case TObjectKind::Picture:
+            paintPicture(object, box, at);
+            break;
+        case TObjectKind::Line:
+            paintLine(object, box);
+            break;
+        case TObjectKind::Shape:
+            paintShape(object, box);
+            break;
+        case TObjectKind::Other:
+            break;
         }
+    }
+
+    void note(const QString &problem)
+    {
+        if (!problem.isEmpty() && !problems.contains(problem) && problems.size() < 1000)
+            problems.append(problem);
     }
 
     QPen framePen(const TReportFrame &frame, double widthScale = 1) const
@@ -258,98 +177,65 @@ private:
         m_p.restore();
     }
 
-    void paintMemo(const TReportObject &object, const QRectF &box, const TPlacedBand &placed,
-                   const TReportFont &reportFont)
+    void paintMemo(const TReportObject &object, const QRectF &box, const TPlacedBand &at,
+                   const TPlacedBand *placed, const TReportFont &reportFont)
     {
-        QString text;
-        if (const auto it = m_data->texts.constFind(object.name); it != m_data->texts.constEnd()) {
-            text = *it;
-        } else if (!placed.blank) {
-            if (object.allowExpressions) {
-                QString error;
-                text = ExpandText(object.text, scopeFor(placed), object.displayKind, object.displayFormat,
-                                  &error);
-                if (!error.isEmpty() && firstError.isEmpty())
-                    firstError = QStringLiteral("%1：%2").arg(object.name, error);
-            } else {
-                text = object.text;
-            }
-        }
+        QString error;
+        const QString text = MemoText(object, placed, scopeFor(at), *m_data, &error);
+        if (!error.isEmpty())
+            note(QStringLiteral("%1：%2").arg(object.name, error));
         fill(object, box);
         if (!text.isEmpty())
-            paintText(object, box, text, reportFont);
+            PaintMemoText(m_p, object, reportFont, text, box, m_sx, m_sy);
         paintFrame(object.frame, box);
     }
 
-    void paintText(const TReportObject &object, const QRectF &box, QString text,
-                   const TReportFont &reportFont)
+    // The picture a picture object shows: the program's, one from its data
+    // field (a file path or the image bytes) or file link, or its own.
+    QImage pictureOf(const TReportObject &object, const TPlacedBand &at)
     {
-        const QFont font = fontOf(reportFont);
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        text.replace('\r', '\n');
-        text.replace('\n', QChar::LineSeparator);
-
-        m_p.save();
-        const int rotation = ((object.rotation % 360) + 360) % 360;
-        QRectF area = box;
-        if (rotation != 0) {
-            const bool sideways = rotation == 90 || rotation == 270;
-            const QSizeF size = sideways ? box.size().transposed() : box.size();
-            m_p.translate(box.center());
-            m_p.rotate(-rotation);
-            area = QRectF(QPointF(-size.width() / 2, -size.height() / 2), size);
-        }
-        const double gapX = px(object.gapX), gapY = object.gapY * kMmPerPixel * m_sy;
-        const QRectF inner = area.adjusted(gapX, gapY, -gapX, -gapY);
-
-        QTextOption option;
-        option.setWrapMode(object.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-        Qt::Alignment align = Qt::AlignLeft;
-        if (object.hAlign == THAlign::Center)
-            align = Qt::AlignHCenter;
-        else if (object.hAlign == THAlign::Right)
-            align = Qt::AlignRight;
-        else if (object.hAlign == THAlign::Block)
-            align = Qt::AlignJustify;
-        option.setAlignment(align);
-
-        QTextLayout layout(text, font, m_p.device());
-        layout.setTextOption(option);
-        const QFontMetricsF metrics(font, m_p.device());
-        // CJK fonts carry tall line boxes; lines advance by at most 1.25 em so that
-        // memos sized for the usual Windows fonts keep their lines.
-        const double em = font.pointSizeF() * m_p.device()->logicalDpiY() / 72.0;
-        const double lineBox = qMin(metrics.height(), 1.25 * em);
-        const double ascent = lineBox * metrics.ascent() / metrics.height();
-        const double spacing = object.lineSpacing * kMmPerPixel * m_sy;
-        double y = 0;
-        int lines = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(qMax(0.0, inner.width()));
-            line.setPosition(QPointF(0, y + ascent - line.ascent()));
-            y += lineBox + spacing;
-            ++lines;
-        }
-        layout.endLayout();
-        const double total = lines > 0 ? y - spacing : 0;
-        double top = inner.top();
-        if (object.vAlign == TVAlign::Center)
-            top = inner.top() + (inner.height() - total) / 2;
-        else if (object.vAlign == TVAlign::Bottom)
-            top = inner.bottom() - total;
-        m_p.setPen(reportFont.color);
-        layout.draw(&m_p, QPointF(inner.left(), top));
-        m_p.restore();
-    }
-
-    void paintPicture(const TReportObject &object, const QRectF &box)
-    {
-        fill(object, box);
-        QImage image = object.picture;
         if (const auto it = m_data->pictures.constFind(object.name);
             it != m_data->pictures.constEnd() && !it->isNull())
-            image = *it;
+            return *it;
+        QVariant value;
+        if (!object.dataField.isEmpty()) {
+            const QString dataSet = !object.dataSetName.isEmpty() ? object.dataSetName
+                                    : at.dataBand                 ? at.dataBand->dataSetName
+                                                                  : QString();
+            if (const QList<QVariantMap> *rows = FindDataSet(*m_data, dataSet)) {
+                const int row = at.rows.value(dataSet.toLower(), 0);
+                if (row >= 0 && row < rows->size())
+                    for (auto it = rows->at(row).constBegin(); it != rows->at(row).constEnd(); ++it)
+                        if (it.key().compare(object.dataField, Qt::CaseInsensitive) == 0)
+                            value = *it;
+            } else {
+                note(QStringLiteral("%1：没有数据集 %2").arg(object.name, dataSet));
+            }
+        } else if (!object.fileLink.trimmed().isEmpty()) {
+            QString error;
+            value = ExpandText(object.fileLink, scopeFor(at), TDisplayKind::Text, QString(), &error);
+            if (!error.isEmpty())
+                note(QStringLiteral("%1：%2").arg(object.name, error));
+        }
+        if (value.typeId() == QMetaType::QImage)
+            return value.value<QImage>();
+        if (value.typeId() == QMetaType::QByteArray) {
+            QImage image;
+            if (image.loadFromData(value.toByteArray()))
+                return image;
+        } else if (const QString path = value.toString().trimmed(); !path.isEmpty()) {
+            QImage image;
+            if (QFileInfo(path).isFile() && image.load(path))
+                return image;
+            note(QStringLiteral("%1：无法读取图片 %2").arg(object.name, path));
+        }
+        return object.picture;
+    }
+
+    void paintPicture(const TReportObject &object, const QRectF &box, const TPlacedBand &at)
+    {
+        fill(object, box);
+        const QImage image = pictureOf(object, at);
         if (!image.isNull() && box.width() > 0 && box.height() > 0) {
             QSizeF size(px(image.width()), image.height() * kMmPerPixel * m_sy); // natural size at 96 dpi
             if (object.stretched) {
@@ -420,6 +306,7 @@ private:
 
     QPainter &m_p;
     const TRenderOptions &m_options;
+    const QHash<QString, QString> &m_variables;
     const double m_sx, m_sy; // device pixels per mm
     const TLayoutPage *m_page = nullptr;
     const TReportData *m_data = nullptr;
@@ -456,12 +343,21 @@ TRenderResult RenderReport(const TReport &report, const QList<TReportData> &part
                            const TRenderOptions &options)
 {
     TRenderResult result;
+    result.warnings = UnprintedContent(report);
+    const QStringList missingFonts = MissingReportFonts();
+    if (!missingFonts.isEmpty())
+        result.warnings.append(
+            QStringLiteral("没有安装字体 %1，排版会与其他电脑不同").arg(missingFonts.join("、")));
+    TLayoutOptions layoutOptions;
+    layoutOptions.textHeight = MemoTextHeightMm;
     QList<TReportLayout> layouts;
+    QStringList layoutProblems;
     for (const TReportData &data : parts) {
-        layouts.append(LayoutReport(report, data));
+        layouts.append(LayoutReport(report, data, layoutOptions));
         result.pageCount += int(layouts.last().pages.size());
-        if (result.firstError.isEmpty())
-            result.firstError = layouts.last().firstError;
+        const QString &layoutError = layouts.last().firstError;
+        if (!layoutError.isEmpty() && !layoutProblems.contains(layoutError))
+            layoutProblems.append(layoutError);
     }
     if (result.pageCount == 0) {
         result.failure = QStringLiteral("报表中没有可打印的页面");
@@ -488,7 +384,8 @@ TRenderResult RenderReport(const TReport &report, const QList<TReportData> &part
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
 
-    PagePainter pagePainter(painter, device, options);
+    const QHash<QString, QString> variables = ReportVariables(report);
+    PagePainter pagePainter(painter, device, options, variables);
     bool first = true;
     for (qsizetype part = 0; part < parts.size(); ++part) {
         const TReportLayout &layout = layouts[part];
@@ -509,10 +406,12 @@ TRenderResult RenderReport(const TReport &report, const QList<TReportData> &part
             first = false;
             pagePainter.paint(page, parts[part], int(i) + 1, int(layout.pages.size()));
         }
-        if (result.firstError.isEmpty())
-            result.firstError = pagePainter.firstError;
     }
     painter.end();
+    const QStringList problems = layoutProblems + pagePainter.problems;
+    if (!problems.isEmpty())
+        result.firstError = problems.first();
+    result.warnings += problems;
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
 
 class QPagedPaintDevice;
 
@@ -26,7 +27,11 @@ struct TRenderResult
 {
     int pageCount = 0;
     QString firstError; // the first expression that could not be evaluated ("Memo1：[…]：reason")
-    QString failure;    // why nothing (or not everything) could be painted
+    // What did not print as the template means it: what the template holds and
+    // the engine does not print (scripts, charts, barcodes …), expressions that
+    // failed (each once), variables nobody gave a value, missing fonts.
+    QStringList warnings;
+    QString failure; // why nothing (or not everything) could be painted
     bool ok() const { return failure.isEmpty(); }
 };
 
