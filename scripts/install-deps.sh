@@ -9,7 +9,7 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6svg6
   libxlsxwriter-dev libminizip-dev zlib1g-dev libfreexl-dev
   libsodium-dev sqlite3 libsqlite3-dev
-  fonts-noto-cjk fonts-dejavu-core
+  fonts-noto-cjk fonts-dejavu-core fonts-liberation2
   libbenchmark-dev
   qt6-translations-l10n
   clang libclang-rt-14-dev clang-format
