@@ -75,15 +75,6 @@ QString manyCustomers(const QTemporaryDir &dir, int rows)
     return WorkbookWriter::write(path, WorkbookWriter::withTitle(data)) ? path : QString();
 }
 
-void registerWindows()
-{
-    RegisterProgramWindows();
-    RegisterWindowFactory(QStringLiteral("TfrmImportCustomer"),
-                          [](QWidget *owner) -> QWidget * { return new TfrmImportCustomer(owner); });
-    RegisterWindowFactory(QStringLiteral("TfrmImportProduct"),
-                          [](QWidget *owner) -> QWidget * { return new TfrmImportProduct(owner); });
-}
-
 } // namespace
 
 // Records the folders the program asks the desktop to open.
@@ -138,10 +129,12 @@ private Q_SLOTS:
         TTestEnv env;
         auto window = importWindow(className);
         QCOMPARE(window->windowTitle(), caption);
+        // The language file writes the line breaks of the usage text as "\n".
         QCOMPARE(window->lbl1->text(),
-                 "使用说明：\r\n\r\n1、按模板格式整理数据，然后点击导入按钮\r\n\r\n2、Excel "
-                 "的第一行作为标题行，默认不导入\r\n\r\n3、Excel 列从左至右顺序为：" +
-                     columns);
+                 QString("使用说明：\r\n\r\n1、按模板格式整理数据，然后点击导入按钮\r\n\r\n2、Excel "
+                         "的第一行作为标题行，默认不导入\r\n\r\n3、Excel 列从左至右顺序为：" +
+                         columns)
+                     .replace("\r\n", "\n"));
         const QList<std::pair<QLabel *, QString>> labels = {
             {window->lbl2, "保存成功"},  {window->lblSuccessCount, "0"}, {window->lbl4, "保存失败"},
             {window->lblFailCount, "0"}, {window->lbl3, "重复数据"},     {window->lblRepeatCount, "0"},
@@ -179,7 +172,7 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QString, className);
         TTestEnv env;
-        registerWindows();
+        RegisterProgramWindows();
         SetCurrentUser({"admin", "管理者", "管理员"});
         TfrmMain main;
         showActive(&main);
@@ -268,7 +261,7 @@ private Q_SLOTS:
     void importShowsTheResult()
     {
         TTestEnv env;
-        registerWindows();
+        RegisterProgramWindows();
         SetCurrentUser({"admin", "管理者", "管理员"});
         TfrmMain main;
         showActive(&main);

@@ -221,6 +221,9 @@ void TfrmImportBase::btnImportClick()
     m_progress->setAutoClose(false);
     m_progress->setAutoReset(false);
     m_progress->setValue(0);
+    // Over the window, not where the window system would put a new dialog.
+    m_progress->resize(m_progress->sizeHint().expandedTo(QSize(360, 0)));
+    PlaceWindow(m_progress, this);
     // The cancel button, closing the dialog and Escape in it all stop the import.
     connect(m_progress, &QProgressDialog::canceled, this, [this] { m_cancelled = true; });
     connect(m_progress, &QProgressDialog::rejected, this, [this] { m_cancelled = true; });
@@ -259,6 +262,8 @@ void TfrmImportBase::finish()
     m_job.reset();
     g_running = nullptr;
     setInputEnabled(true);
+    if (isActiveWindow())
+        btnImport->setFocus();
     if (stored)
         refreshListWindow();
     Q_EMIT importFinished();
