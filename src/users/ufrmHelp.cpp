@@ -26,8 +26,8 @@ TfrmHelp::TfrmHelp(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(lblMsg);
     setFocusPolicy(Qt::StrongFocus);
-    resize(420, 240);
     ApplyLanguage(this);
+    adjustSize(); // as large as the text in the interface language
 }
 
 void TfrmHelp::FormClick()

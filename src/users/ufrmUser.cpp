@@ -138,6 +138,7 @@ TfrmUser::TfrmUser(QWidget *parent) : QWidget(parent, Qt::Window)
     sgList->verticalHeader()->setDefaultSectionSize(30);
     sgList->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     sgList->horizontalHeader()->setHighlightSections(false);
+    sgList->horizontalHeader()->setStretchLastSection(true);
     sgList->setColumnWidth(TUserListModel::ColNo, 60);
     sgList->setColumnHidden(TUserListModel::ColID, true);
     for (int column = TUserListModel::ColUserName; column <= TUserListModel::ColStatus; ++column)
@@ -234,7 +235,7 @@ void TfrmUser::sgListClick(int row)
     // The password boxes keep what they hold; left empty, the password stays.
     chkEmptyPWD->setChecked(false);
     chkEmptyPWD->setEnabled(rights.update);
-    const QString keep = CustomText(QStringLiteral("不修改请留空"));
+    const QString keep = rights.update ? CustomText(QStringLiteral("不修改请留空")) : QString();
     edtPWD->setPlaceholderText(keep);
     edtConfPWD->setPlaceholderText(keep);
 }
