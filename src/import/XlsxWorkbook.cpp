@@ -19,7 +19,7 @@ namespace {
 // unpack to gigabytes of repeated bytes.
 constexpr qint64 kSmallPartBytes = 8ll * 1024 * 1024;   // workbook, relationships
 constexpr qint64 kTablePartBytes = 128ll * 1024 * 1024; // shared strings, styles
-constexpr qint64 kSheetPartBytes = 512ll * 1024 * 1024; // the worksheet, read as it unpacks
+constexpr qint64 kSheetPartBytes = 256ll * 1024 * 1024; // the worksheet, read as it unpacks
 
 constexpr int kMaxSheetRow = 1048576;
 constexpr int kMaxSheetColumn = 16384;
