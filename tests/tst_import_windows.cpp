@@ -288,7 +288,11 @@ private Q_SLOTS:
         runImport(window);
         QCOMPARE(counters(window), QStringList({"0", "1", "4"})); // "Bolt" of row 5 is "bolt" now
 
-        // Customers reach the editor's customer box.
+        // Customers reach the customer window and the editor's customer box.
+        main.findChild<QAction *>("mniCustomer")->trigger();
+        auto *customerList = qobject_cast<TfrmCustomer *>(ExistingWindow("TfrmCustomer"));
+        QVERIFY(customerList);
+        QCOMPARE(customerList->gbList->title(), QString("客户总数: 0"));
         QTemporaryDir dir;
         const QString path = dir.filePath("customers.xlsx");
         QVERIFY(WorkbookWriter::write(path, WorkbookWriter::withTitle({{"K1", "新来的客户"}})));
@@ -297,6 +301,7 @@ private Q_SLOTS:
         customers->edtCustomerExcel->setText(path);
         runImport(customers);
         QCOMPARE(counters(customers), QStringList({"1", "0", "0"}));
+        QCOMPARE(customerList->gbList->title(), QString("客户总数: 1"));
         QTRY_VERIFY(main.editor->cbbCustomerName->findText("新来的客户") >= 0);
     }
 
