@@ -550,6 +550,147 @@ private Q_SLOTS:
         QCOMPARE(memo->text, QString("送货单"));
     }
 
+    // An older file (declaration without standalone=) that is UTF-8 throughout
+    // is read as UTF-8 everywhere, and saved as it was read; GBK bytes still
+    // read as GBK.
+    void olderFormInUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("fontName");
+        QTest::newRow("UTF-8") << QString("宋体").toUtf8();
+        QTest::newRow("GBK") << QByteArray("\xCB\xCE\xCC\xE5");
+    }
+    void olderFormInUtf8()
+    {
+        QFETCH(QByteArray, fontName);
+        const QByteArray bytes = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                                 "<TfrxReport><TfrxReportPage Name=\"Page1\" Font.Name=\"" +
+                                 fontName +
+                                 "\"><TfrxReportTitle Name=\"T\"><TfrxMemoView Name=\"A\" Hint=\"" +
+                                 QString("名称").toUtf8() + "\" Text=\"" + QString("送货单").toUtf8() +
+                                 "\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>";
+        TReport report;
+        QVERIFY(ReadFr3(bytes, report));
+        QCOMPARE(report.pages[0].font.name, QString("宋体"));
+        const TReportObject *memo = FindReportObject(report, "A");
+        QCOMPARE(memo->text, QString("送货单"));
+        if (fontName != "\xCB\xCE\xCC\xE5")
+            QCOMPARE(AttributeValue(memo->attributes, "Hint"), QString("名称"));
+        QVERIFY(WriteFr3(report).contains(QString("Font.Name=\"宋体\"").toUtf8()));
+    }
+
+    // Memo.Text, the older attribute of a memo's text: read like Text, a change
+    // written back to it.
+    void memoTextAttribute()
+    {
+        const QByteArray bytes = "<TfrxReport><TfrxReportPage Name=\"P\"><TfrxReportTitle Name=\"T\">"
+                                 "<TfrxMemoView Name=\"A\" Memo.Text=\"" +
+                                 QString("旧[1]").toUtf8() +
+                                 "\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>";
+        TReport report;
+        QVERIFY(ReadFr3(bytes, report));
+        TReportObject *memo = FindReportObject(report, "A");
+        QCOMPARE(memo->text, QString("旧[1]"));
+        memo->text = "新";
+        const QByteArray written = WriteFr3(report);
+        QVERIFY2(written.contains(QString("Memo.Text=\"新\"").toUtf8()) && !written.contains(" Text="),
+                 written);
+    }
+
+    // What the engine now reads keeps its place in the file: objects on the
+    // page, group and detail bands, fills, our ShrinkToFit.
+    void newPropertiesRoundTrip()
+    {
+        const QByteArray bytes = R"x(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TfrxReport>
+  <TfrxReportPage Name="P">
+    <TfrxGroupHeader Name="G" Top="0" Height="20" Condition="d.&#34;cat&#34;"/>
+    <TfrxMasterData Name="M" Top="30" Height="20" DataSetName="d" KeepFooter="True" Stretched="True" Columns="2" Fill.BackColor="255">
+      <TfrxMemoView Name="A" Width="50" Height="20" ShrinkToFit="True" Clipped="False" StretchMode="smMaxHeight" Text="x"/>
+      <TfrxPictureView Name="Pic" Width="50" Height="20" DataSet="frxDs" DataSetName="d" DataField="photo"/>
+    </TfrxMasterData>
+    <TfrxDetailData Name="D" Top="60" Height="20" DataSetName="items"/>
+    <TfrxMemoView Name="OnPage" Left="5" Top="6" Width="50" Height="20" FillType="ftGradient" Fill.StartColor="65280" Text="p"/>
+  </TfrxReportPage>
+</TfrxReport>
+)x";
+        TReport report;
+        QVERIFY(ReadFr3(bytes, report));
+        const TReportPage &page = report.pages[0];
+        QCOMPARE(page.bands.size(), 3);
+        QCOMPARE(page.objects.size(), 1);
+        QCOMPARE(page.bands[0].kind, TBandKind::GroupHeader);
+        QCOMPARE(page.bands[0].condition, QString("d.\"cat\""));
+        const TReportBand &master = page.bands[1];
+        QVERIFY(master.keepFooter && master.stretched);
+        QCOMPARE(master.columns, 2);
+        QCOMPARE(master.color, QColor(255, 0, 0));
+        QCOMPARE(page.bands[2].kind, TBandKind::DetailData);
+        const TReportObject *a = FindReportObject(report, "A");
+        QVERIFY(a->shrinkToFit && !a->clipped);
+        QCOMPARE(a->stretchMode, TStretchMode::MaxHeight);
+        const TReportObject *picture = FindReportObject(report, "Pic");
+        QCOMPARE(picture->dataSetName, QString("d"));
+        QCOMPARE(picture->dataField, QString("photo"));
+        QCOMPARE(FindReportObject(report, "OnPage")->color, QColor(0, 255, 0));
+
+        const QByteArray written = WriteFr3(report);
+        TReport again;
+        QVERIFY(ReadFr3(written, again));
+        QVERIFY(again == report);
+        // A changed colour goes back where the file keeps it.
+        report.pages[0].objects[0].color = QColor(0, 0, 255);
+        QVERIFY(WriteFr3(report).contains("Fill.StartColor=\"16711680\""));
+    }
+
+    // An inherited report is laid over its parent beside it; without the
+    // parent the message names the file.
+    void inheritedReport()
+    {
+        QTemporaryDir dir;
+        const auto write = [&dir](const QString &name, const QByteArray &bytes) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write("base.fr3", R"x(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TfrxReport ReportOptions.Name="base">
+  <TfrxReportPage Name="Page1" PaperWidth="100" PaperHeight="50">
+    <TfrxReportTitle Name="T" Height="20">
+      <TfrxMemoView Name="Title" Width="100" Height="20" Text="Base title"/>
+      <TfrxMemoView Name="Kept" Left="100" Width="100" Height="20" Text="kept"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+</TfrxReport>
+)x");
+        write("child.fr3", R"x(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<inherited ParentReport="C:\Reports\base.fr3" ReportOptions.Name="child">
+  <TfrxReportPage Name="Page1">
+    <TfrxReportTitle Name="T">
+      <TfrxMemoView Name="Title" Text="Child title"/>
+      <TfrxMemoView Name="Added" Top="30" Width="100" Height="20" Text="added"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+</inherited>
+)x");
+        TReport report;
+        QString error;
+        QVERIFY2(LoadFr3(dir.filePath("child.fr3"), report, &error), qPrintable(error));
+        QCOMPARE(AttributeValue(report.attributes, "ReportOptions.Name"), QString("child"));
+        QCOMPARE(report.pages.size(), 1);
+        QCOMPARE(report.pages[0].paperHeight, 50.0);
+        QCOMPARE(FindReportObject(report, "Title")->text, QString("Child title"));
+        QCOMPARE(FindReportObject(report, "Title")->width, 100.0);
+        QCOMPARE(FindReportObject(report, "Kept")->text, QString("kept"));
+        QCOMPARE(FindReportObject(report, "Added")->top, 30.0);
+
+        QVERIFY(QFile::remove(dir.filePath("base.fr3")));
+        QVERIFY(!LoadFr3(dir.filePath("child.fr3"), report, &error));
+        QVERIFY2(error.contains("base.fr3"), qPrintable(error));
+        // From bytes alone there is no folder to look in.
+        QVERIFY(!ReadFr3("<inherited ParentReport=\"base.fr3\"/>", report, &error));
+        QVERIFY2(error.contains("base.fr3"), qPrintable(error));
+    }
+
     // A picture of more pixels than any logo has is not decoded (its header alone
     // can ask for gigabytes); one at the limit is.
     void hugePictureIsRefused_data()
