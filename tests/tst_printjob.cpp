@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -356,6 +358,118 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode(), 1);
         QVERIFY(QString::fromUtf8(run.readAllStandardError()).contains("超出了模板列表"));
         QVERIFY(!QFile::exists(pdf + "3"));
+    }
+
+    // A template from another program in one command: given as a file, filled
+    // with sample values, what it holds and the engine does not print listed
+    // on the error output (the first five, then how many more).
+    void commandLineSampleData()
+    {
+        TTestEnv env;
+        const QString foreign = QFINDTESTDATA("data/report/foreign_invoice.fr3");
+        const QString pdf = env.home() + "/sample.pdf";
+        QProcess run;
+        run.start(TAVRIN_PRINT_EXE, {"--sample-data", "--template", foreign, "--out", pdf});
+        QVERIFY(run.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(run.readAllStandardError());
+        QCOMPARE(run.exitCode(), 0);
+        const QString text = pdfText(pdf);
+        for (const char *expected : {"INVOICE", "ItemName 1", "ItemName 3", "12.50", "40.50"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
+        // Script, barcode, chart, cross-tab, rich text, dialog page, the variable.
+        QVERIFY2(errors.contains("warning: 脚本（ScriptText）；条码 BarCode1（TfrxBarCodeView）"),
+                 qPrintable(errors));
+        QVERIFY2(errors.contains("；另有 2 项"), qPrintable(errors));
+
+        // A stored note through a template file outside the template folder.
+        addNote("A1", {{"螺丝", "个", 100, 1250, 1250, ""}});
+        const QString file = env.home() + "/elsewhere.fr3";
+        QVERIFY(QFile::copy(TemplateFile(ListTemplates().value(0)), file));
+        CloseDatabase();
+        run.start(TAVRIN_PRINT_EXE, {"--note", "A1", "--template", file, "--out", pdf + "2"});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 0);
+        QVERIFY(pdfText(pdf + "2").contains("螺丝"));
+        // Neither a note nor sample data: how to call it.
+        run.start(TAVRIN_PRINT_EXE, {"--template", file, "--out", pdf + "3"});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(run.readAllStandardError()).contains("--sample-data"));
+    }
+
+    // The same template lays out alike when other Latin fonts are installed
+    // beside ours: here copies of DejaVu renamed Arial, Times New Roman,
+    // Courier New and Tahoma.
+    void layoutIgnoresOtherFonts_data()
+    {
+        QTest::addColumn<QString>("templateFile");
+        QTest::newRow("Latin and Chinese font names") << QFINDTESTDATA("data/report/latin_fonts.fr3");
+        QTest::newRow("a shipped template") << QString();
+    }
+    void layoutIgnoresOtherFonts()
+    {
+        QFETCH(QString, templateFile);
+        if (QStandardPaths::findExecutable("fc-list").isEmpty())
+            QSKIP("fontconfig tools are not installed");
+        TTestEnv env;
+        if (templateFile.isEmpty())
+            templateFile = TemplateFile(QStringLiteral("三等分（固定行数）"));
+        const QString dir = env.home() + "/fonts";
+        QVERIFY(QDir().mkpath(dir + "/files"));
+        QString renames;
+        const QList<QPair<QString, QString>> fakes = {{"DejaVuSans.ttf", "Arial"},
+                                                      {"DejaVuSerif.ttf", "Times New Roman"},
+                                                      {"DejaVuSansMono.ttf", "Courier New"},
+                                                      {"DejaVuSans-Bold.ttf", "Tahoma"}};
+        for (const auto &[file, family] : fakes) {
+            const QString from = "/usr/share/fonts/truetype/dejavu/" + file;
+            if (!QFile::exists(from))
+                QSKIP("DejaVu fonts are not installed");
+            QVERIFY(QFile::copy(from, dir + "/files/" + file));
+            renames +=
+                QStringLiteral("<match target=\"scan\"><test name=\"file\"><string>%1</string></test>"
+                               "<edit name=\"family\" mode=\"assign_replace\"><string>%2</string></edit>"
+                               "</match>\n")
+                    .arg(dir + "/files/" + file, family);
+        }
+        QFile conf(dir + "/fonts.conf");
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(
+            QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                           "<fontconfig>\n<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+                           "<dir>%1/files</dir>\n<cachedir>%1/cache</cachedir>\n%2</fontconfig>\n")
+                .arg(dir, renames)
+                .toUtf8());
+        conf.close();
+
+        QProcessEnvironment withOthers = QProcessEnvironment::systemEnvironment();
+        withOthers.insert("FONTCONFIG_FILE", conf.fileName());
+        QProcess list;
+        list.setProcessEnvironment(withOthers);
+        list.start("fc-list", {":", "family"});
+        QVERIFY(list.waitForFinished(60000));
+        const QString families = QString::fromUtf8(list.readAllStandardOutput());
+        for (const auto &fake : fakes)
+            QVERIFY2(families.contains(fake.second), qPrintable(families)); // the impostors are there
+
+        QStringList boxes;
+        for (const bool others : {false, true}) {
+            const QString pdf = env.home() + (others ? "/others.pdf" : "/ours.pdf");
+            QProcess run;
+            if (others)
+                run.setProcessEnvironment(withOthers);
+            run.start(TAVRIN_PRINT_EXE, {"--sample-data", "--template", templateFile, "--out", pdf});
+            QVERIFY(run.waitForFinished(60000));
+            QCOMPARE(run.exitCode(), 0);
+            QProcess text;
+            text.start("pdftotext", {"-bbox", pdf, "-"});
+            QVERIFY(text.waitForFinished(60000));
+            QString html = QString::fromUtf8(text.readAllStandardOutput());
+            html.remove(QRegularExpression("<meta[^>]*>"));
+            QVERIFY(html.contains("<word"));
+            boxes << html;
+        }
+        QCOMPARE(boxes[1], boxes[0]);
     }
 };
 
