@@ -6,6 +6,9 @@
 #include "printing/PrintJob.h"
 #include "printing/TemplateList.h"
 #include "report/Fr3Reader.h"
+#include "report/ReportLayout.h"
+#include "report/ReportText.h"
+#include "report/ReportValues.h"
 #include "store/ADOHelper.h"
 
 #include <QDir>
@@ -173,6 +176,28 @@ QRectF wordsBox(const QString &pdf, const QString &text)
     return box;
 }
 
+// Every word of the PDF with its page and box (mm from the page's top-left corner).
+QList<QPair<int, QPair<QString, QRectF>>> allWords(const QString &pdf)
+{
+    const QString html = QString::fromUtf8(run("pdftotext", {"-bbox", pdf, "-"}));
+    static const QRegularExpression re(QStringLiteral(
+        R"re(<word xMin="(-?[\d.]+)" yMin="(-?[\d.]+)" xMax="(-?[\d.]+)" yMax="(-?[\d.]+)">([^<]*)</word>)re"));
+    const double mm = 25.4 / 72.0;
+    QList<QPair<int, QPair<QString, QRectF>>> words;
+    int page = 0;
+    for (const QString &chunk : html.split(QStringLiteral("</page>"))) {
+        ++page;
+        for (auto it = re.globalMatch(chunk); it.hasNext();) {
+            const auto m = it.next();
+            words.append({page,
+                          {m.captured(5),
+                           QRectF(QPointF(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm),
+                                  QPointF(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm))}});
+        }
+    }
+    return words;
+}
+
 } // namespace
 
 class TestTemplates : public QObject
@@ -331,6 +356,140 @@ private Q_SLOTS:
             QVERIFY2(squeezed(pages[0]).contains(QStringLiteral("送货单")),
                      qPrintable(name)); // the title's stand-in
             QVERIFY2(squeezed(pages[0]).contains(kCustomer), qPrintable(name));
+        }
+    }
+
+    // A 77-character product name, a long remark and a price of 1 234 567 890.12:
+    // every word of every page stays inside a cell of the template.
+    void longTextsStayInTheirCells_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const TShippedTemplate &t : kTemplates)
+            QTest::newRow(t.name) << QString::fromUtf8(t.name);
+    }
+    void longTextsStayInTheirCells()
+    {
+        QFETCH(QString, name);
+        TTestEnv env;
+        TDeliveryNote note = sampleNote(QStringLiteral("SH20260318-0099"), 3);
+        TDeliveryLine &line = note.Lines[0];
+        line.Product = QStringLiteral(
+            "加厚型不锈钢304材质六角头全螺纹螺栓配平垫弹垫螺母套装 M12×150mm 工业级 GB/T 5783-2016 "
+            "钢结构厂房幕墙龙骨与设备基础固定专用件");
+        QCOMPARE(line.Product.size(), 77);
+        line.Remark = QStringLiteral("客户要求周五上午十点前送到工地东门，联系现场负责人后卸货");
+        line.Num = 100;
+        line.Price = 123456789012; // 1 234 567 890.12
+        line.SubTotal = 123456789012;
+        note.TotalMoney = 0;
+        for (const TDeliveryLine &l : note.Lines)
+            note.TotalMoney += l.SubTotal;
+        note.TotalMoneyBig = MoneyToChinese(CentsToDouble(note.TotalMoney));
+        note.CustomerAddress =
+            QStringLiteral("广州市天河区体育西路191号中石化大厦B座三十二楼3201室（请走货梯）");
+        QVERIFY(AddDeliveryNote(note));
+
+        TDeliveryPrint print;
+        QString message;
+        QVERIFY2(PrepareDeliveryPrint(note.DeliveryNO, name, print, &message), qPrintable(message));
+        const QString pdf = env.home() + "/long.pdf";
+        QVERIFY2(PrintToPdf(print, pdf, &message), qPrintable(message));
+        const QString look = qEnvironmentVariable("TAVRIN_TEMPLATE_PNG");
+        if (!look.isEmpty())
+            run("pdftoppm", {"-png", "-r", "80", pdf, QStringLiteral("%1/%2-long").arg(look, name)});
+
+        // The cells of each page, as laid out.
+        TLayoutOptions options;
+        options.textHeight = MemoTextHeightMm;
+        // Across a text turned on its side lies the font's full height, which may
+        // be wider than the cell: there only the centre counts.
+        QList<QList<QPair<QRectF, bool>>> cells;
+        for (const TReportData &part : print.parts) {
+            for (const TLayoutPage &page : LayoutReport(print.report, part, options).pages) {
+                QList<QPair<QRectF, bool>> rects;
+                for (const TPlacedBand &placed : page.bands)
+                    for (qsizetype i = 0; i < placed.band->objects.size(); ++i) {
+                        const TReportObject &o = placed.band->objects[i];
+                        if (o.kind != TObjectKind::Memo)
+                            continue;
+                        const double height = i < placed.objectHeights.size() ? placed.objectHeights[i]
+                                                                              : o.height * kMmPerPixel;
+                        rects.append({QRectF(placed.x + o.left * kMmPerPixel, placed.y + o.top * kMmPerPixel,
+                                             o.width * kMmPerPixel, height),
+                                      o.rotation % 180 != 0});
+                    }
+                cells << rects;
+            }
+        }
+        const QList<QPair<int, QPair<QString, QRectF>>> words = allWords(pdf);
+        QCOMPARE(pageTexts(pdf).size(), cells.size());
+        QString printed;
+        for (const auto &[page, word] : words) {
+            printed += word.first;
+            bool inside = false;
+            for (const auto &[cell, turned] : cells.value(page - 1))
+                inside = inside || (cell.contains(word.second.center()) &&
+                                    (turned || (word.second.left() >= cell.left() - 0.1 &&
+                                                word.second.right() <= cell.right() + 0.1)));
+            QVERIFY2(inside, qPrintable(QStringLiteral("page %1: %2 at %3…%4 mm, %5 mm down")
+                                            .arg(page)
+                                            .arg(word.first)
+                                            .arg(word.second.left())
+                                            .arg(word.second.right())
+                                            .arg(word.second.center().y())));
+        }
+        // Money always whole; the name at least begun, in full where the row grows.
+        if (name != QStringLiteral("三等分无明细")) {
+            QVERIFY2(printed.contains("1234567890.12"), qPrintable(printed));
+            QVERIFY(printed.contains(QStringLiteral("加厚型不锈钢")));
+            if (name.contains(QStringLiteral("自适应")))
+                QVERIFY(printed.contains(QStringLiteral("5783-2016")) &&
+                        printed.contains(QStringLiteral("专用件")));
+        }
+        QVERIFY2(printed.contains(MoneyText(note.TotalMoney)), qPrintable(printed));
+    }
+
+    // The adaptive templates never leave the totals alone on a sheet, for any
+    // number of lines a note can have; some names are long enough to wrap.
+    void totalsNeverStandAlone_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const TShippedTemplate &t : kTemplates)
+            if (t.table && t.rowsPerPage == 0)
+                QTest::newRow(t.name) << QString::fromUtf8(t.name);
+    }
+    void totalsNeverStandAlone()
+    {
+        QFETCH(QString, name);
+        TTestEnv env;
+        TLayoutOptions options;
+        options.textHeight = MemoTextHeightMm;
+        for (int lines = 1; lines <= 50; ++lines) {
+            TDeliveryNote note = sampleNote(QStringLiteral("K%1").arg(lines), lines);
+            for (int i = 0; i < lines; i += 7)
+                note.Lines[i].Product +=
+                    QStringLiteral(" 加长型号说明文字，足以在单元格中折成两行显示的产品名称");
+            QVERIFY(AddDeliveryNote(note));
+            TDeliveryPrint print;
+            QString message;
+            QVERIFY2(PrepareDeliveryPrint(note.DeliveryNO, name, print, &message), qPrintable(message));
+            const TReportLayout layout = LayoutReport(print.report, print.parts[0], options);
+            QVERIFY(layout.firstError.isEmpty());
+            const TLayoutPage &last = layout.pages.last();
+            bool rows = false, totals = false;
+            int printedRows = 0;
+            for (const TLayoutPage &page : layout.pages)
+                for (const auto &list : page.rowsOnPage)
+                    printedRows += int(list.size());
+            for (const TPlacedBand &placed : last.bands) {
+                rows = rows || (placed.band->kind == TBandKind::MasterData && !placed.blank);
+                totals = totals || placed.band->kind == TBandKind::Footer;
+            }
+            QVERIFY2(totals, qPrintable(QStringLiteral("%1 lines: no totals on the last page").arg(lines)));
+            QVERIFY2(rows, qPrintable(QStringLiteral("%1 lines: the totals stand alone on page %2")
+                                          .arg(lines)
+                                          .arg(layout.pages.size())));
+            QCOMPARE(printedRows, lines);
         }
     }
 };
