@@ -67,6 +67,7 @@ TfrmPreview::TfrmPreview(const TDeliveryPrint &print, QWidget *parent)
     lblError->setObjectName(QStringLiteral("lblError"));
     lblError->setStyleSheet(QStringLiteral("color: #b03a2e;"));
     lblError->setWordWrap(true);
+    lblError->setContentsMargins(8, 2, 8, 4);
     lblError->hide();
 
     auto *layout = new QVBoxLayout(this);

@@ -164,7 +164,11 @@ private:
                 pendingHeader = band;
                 break;
             case TBandKind::GroupHeader:
-                pendingGroups.append(band);
+                if (pendingGroups.size() < kMaxGroupLevels)
+                    pendingGroups.append(band);
+                else if (m_out.firstError.isEmpty())
+                    m_out.firstError =
+                        QStringLiteral("分组 %1 超过 %2 层，没有打印").arg(band->name).arg(kMaxGroupLevels);
                 break;
             case TBandKind::GroupFooter:
                 while (!open.isEmpty() && m_sections[open.last()].groupFooters.size() >=

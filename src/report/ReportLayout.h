@@ -70,6 +70,7 @@ struct TLayoutOptions
 // comes near them, and a damaged template must not take gigabytes.
 constexpr int kMaxLayoutPages = 1000;
 constexpr int kMaxLayoutItems = 200000; // placed bands and their objects over all pages
+constexpr int kMaxGroupLevels = 16;     // group headers over one data band
 
 TReportLayout LayoutReport(const TReport &report, const TReportData &data,
                            const TLayoutOptions &options = {});
