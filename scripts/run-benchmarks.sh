@@ -43,3 +43,34 @@ QT_QPA_PLATFORM=offscreen "$bin/tavrin-bench" --data="$data" \
   --benchmark_out_format=json \
   "$@"
 echo "== results also in $build/bench-results.json"
+
+ux_flags=(--benchmark_min_time=0.5 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+
+echo "== what the user waits for, on the same data"
+QT_QPA_PLATFORM=offscreen "$bin/tavrin-bench-ux" --data="$data" "${ux_flags[@]}" \
+  --benchmark_out="$build/bench-ux-results.json" --benchmark_out_format=json "$@"
+
+echo "== start-up to the login window (five runs, seconds)"
+if [ -x "$build/tavrin" ]; then
+  for run in 1 2 3 4 5; do
+    start=$(date +%s.%N)
+    TAVRIN_HOME="$data" TAVRIN_QUIT_AT_LOGIN=1 QT_QPA_PLATFORM=offscreen "$build/tavrin" >/dev/null 2>&1 || true
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
+  done | sort -n | awk '{ t[NR] = $1 } END { printf "median %.3f s (min %.3f, max %.3f)\n", t[3], t[1], t[5] }'
+else
+  echo "$build/tavrin is missing: build it first"
+fi
+
+# A million notes and 200 000 products (about 2.4 GB, generated once in a few
+# minutes). TAVRIN_BENCH_LARGE=0 skips it; TAVRIN_BENCH_LARGE_ARGS changes the sizes.
+if [ "${TAVRIN_BENCH_LARGE:-1}" != "0" ]; then
+  large="$build/bench-data-large"
+  echo "== the large data set"
+  # shellcheck disable=SC2086 # the sizes are meant to split into words
+  "$bin/tavrin-bench-data" --out "$large" \
+    ${TAVRIN_BENCH_LARGE_ARGS:---notes 1000000 --lines 20000000 --products 200000 --customers 50000}
+  QT_QPA_PLATFORM=offscreen "$bin/tavrin-bench-ux" --data="$large" "${ux_flags[@]}" \
+    --benchmark_filter='Save|List|Picker' \
+    --benchmark_out="$build/bench-ux-large-results.json" --benchmark_out_format=json "$@"
+fi

@@ -8,6 +8,9 @@
 #include "widgets/WidgetPrompts.h"
 #include "widgets/WindowRegistry.h"
 
+#include <QApplication>
+#include <QTimer>
+
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
@@ -25,6 +28,16 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // For timing the start-up: the login window closes as soon as it is up.
+    QTimer quitAtLogin;
+    if (qEnvironmentVariableIsSet("TAVRIN_QUIT_AT_LOGIN")) {
+        QObject::connect(&quitAtLogin, &QTimer::timeout, &app, [] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->inherits("TfrmLogin") && modal->isVisible())
+                modal->close();
+        });
+        quitAtLogin.start(1);
+    }
     int result = 0;
     if (ShowLogin()) {
         TfrmMain mainWindow;

@@ -1,5 +1,7 @@
 #include "common/StoredDate.h"
 
+#include <QRegularExpression>
+
 QString StoredDateText(const QDateTime &moment)
 {
     return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -18,4 +20,12 @@ QString ListDateText(const QDateTime &moment)
     if (moment.time() == QTime(0, 0))
         return moment.toString(QStringLiteral("yyyy-MM-dd"));
     return StoredDateText(moment);
+}
+
+QString ListDateTextOfStored(const QString &stored)
+{
+    static const QRegularExpression storedForm(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    if (stored.size() != 19 || !storedForm.match(stored).hasMatch())
+        return ListDateText(DateFromStoredText(stored));
+    return stored.endsWith(QStringLiteral(" 00:00:00")) ? stored.left(10) : stored;
 }

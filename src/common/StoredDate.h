@@ -7,3 +7,7 @@
 QString StoredDateText(const QDateTime &moment);
 QDateTime DateFromStoredText(const QString &text);
 QString ListDateText(const QDateTime &moment);
+
+// ListDateText of a stored date text, without the time-zone work of QDateTime
+// when the text has the stored form (the list shows thousands of them).
+QString ListDateTextOfStored(const QString &stored);

@@ -242,7 +242,7 @@ QVariant TDeliveryListModel::data(const QModelIndex &index, int role) const
         return value;
     switch (index.column()) {
     case ColDate:
-        return ListDateText(DateFromStoredText(value.toString()));
+        return ListDateTextOfStored(value.toString());
     case ColTotal:
         return MoneyText(value.toDouble());
     default:

@@ -38,6 +38,9 @@ public:
 
     // Marks the products as changed; the next search reads them again.
     void invalidate();
+    // Forgets the remembered searches (the products stay): each search then
+    // starts from the whole list, as the first keystroke does.
+    void forgetSearches() { m_recent.clear(); }
 
 private:
     struct TSearch

@@ -20,6 +20,7 @@ public:
     // (the old rows stay).
     bool search(const QString &text);
     QString textAt(int row, int column) const;
+    void forgetSearches() { m_index.forgetSearches(); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
