@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -308,19 +309,30 @@ QString keyOf(const TReportElement &e)
 // parent's, elements the parent has are merged, new ones added.
 void mergeInto(TReportElement &base, const TReportElement &changes, int depth = 0)
 {
-    for (const TReportAttribute &a : changes.attributes)
-        SetAttribute(base.attributes, a.name, a.value);
+    QHash<QString, qsizetype> attributeAt;
+    for (qsizetype i = 0; i < base.attributes.size(); ++i)
+        attributeAt.insert(base.attributes[i].name, i);
+    for (const TReportAttribute &a : changes.attributes) {
+        if (const auto it = attributeAt.constFind(a.name); it != attributeAt.constEnd()) {
+            base.attributes[*it].value = a.value;
+        } else {
+            attributeAt.insert(a.name, base.attributes.size());
+            base.attributes.append(a);
+        }
+    }
     if (!changes.text.isEmpty())
         base.text = changes.text;
+    QHash<QString, qsizetype> first; // the first element of the base under each key
+    for (qsizetype i = base.children.size() - 1; i >= 0; --i)
+        first.insert(keyOf(base.children[i]), i);
     for (const TReportElement &child : changes.children) {
         const QString key = keyOf(child);
+        const auto it = first.constFind(key);
         TReportElement *match = nullptr;
-        for (TReportElement &candidate : base.children) {
-            if (keyOf(candidate) == key && (candidate.tag == child.tag || isInherited(child) ||
-                                            key.startsWith(QLatin1String("Name=")))) {
+        if (it != first.constEnd()) {
+            TReportElement &candidate = base.children[*it];
+            if (candidate.tag == child.tag || isInherited(child) || key.startsWith(QLatin1String("Name=")))
                 match = &candidate;
-                break;
-            }
         }
         if (match && depth < kMaxTemplateDepth)
             mergeInto(*match, child, depth + 1);

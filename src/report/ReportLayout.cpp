@@ -268,7 +268,8 @@ private:
         }
         if (!any)
             return;
-        p.height = qMin(p.height, kMaxPositionPixels * kMmPerPixel);
+        // Never taller than a page can hold: what does not fit is clipped.
+        p.height = qMin(p.height, qMax(heightOf(band), m_bottom - m_page.topMargin));
         for (qsizetype i = 0; i < band.objects.size(); ++i)
             if (band.objects[i].stretchMode == TStretchMode::MaxHeight)
                 heights[i] = qMax(heights[i], p.height - band.objects[i].top * kMmPerPixel);

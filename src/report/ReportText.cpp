@@ -136,16 +136,6 @@ double MemoTextHeightMm(const TReportObject &memo, const TReportFont &font, cons
     return set.height / dotsPerMm + 2 * memo.gapY * kMmPerPixel;
 }
 
-double MemoFontPixels(const TReportObject &memo, const TReportFont &font, const QString &text,
-                      const QSizeF &boxMm)
-{
-    QPaintDevice *device = measuringDevice();
-    const double dotsPerMm = device->logicalDpiY() / 25.4;
-    const QRectF box(QPointF(), boxMm * dotsPerMm);
-    return fittingPixels(displayed(text), memo, font, innerOf(box, memo, dotsPerMm, dotsPerMm).size(), device,
-                         dotsPerMm);
-}
-
 void PaintMemoText(QPainter &p, const TReportObject &memo, const TReportFont &reportFont,
                    const QString &source, const QRectF &box, double dotsPerMmX, double dotsPerMmY)
 {

@@ -19,10 +19,6 @@ class QPainter;
 double MemoTextHeightMm(const TReportObject &memo, const TReportFont &font, const QString &text,
                         double widthMm);
 
-// The font height (template pixels) the text is set at in a box of this size (mm).
-double MemoFontPixels(const TReportObject &memo, const TReportFont &font, const QString &text,
-                      const QSizeF &boxMm);
-
 // Paints the text into box (device coordinates); dotsPerMm: device pixels per millimetre.
 void PaintMemoText(QPainter &painter, const TReportObject &memo, const TReportFont &font, const QString &text,
                    const QRectF &box, double dotsPerMmX, double dotsPerMmY);
