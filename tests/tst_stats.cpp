@@ -3,8 +3,10 @@
 #include "XlsxReadBack.h"
 
 #include "delivery/DeliveryNote.h"
+#include "stats/SalesTotals.h"
 #include "stats/StatExport.h"
 #include "stats/StatQuery.h"
+#include "store/ADOHelper.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -185,6 +187,45 @@ private Q_SLOTS:
             for (int c = 0; c < expected[r].size(); ++c)
                 QCOMPARE(model.textAt(r, c), expected[r][c]);
         QVERIFY(!model.data(model.index(3, 4), StatNumberRole).isValid()); // no price without a quantity
+    }
+
+    // The sums taken in memory equal the database's GROUP BY, row for row and in
+    // the same order: names in mixed letter case and other scripts, equal amounts,
+    // empty units, spellings that change from line to line.
+    void salesInMemoryEqualTheDatabaseGrouping()
+    {
+        TTestEnv env;
+        const QStringList products = {"bolt", "Bolt", "BOLT", "螺丝", "Écrou", "écrou", "", "nut"};
+        const QStringList units = {"pcs", "PCS", "个", ""};
+        QRandomGenerator random(7);
+        for (int n = 0; n < 60; ++n) {
+            QList<Line> lines;
+            for (int i = 0; i < 8; ++i) {
+                const qint64 num = random.bounded(5) * 50;
+                const qint64 price = 100 * random.bounded(1, 4);
+                lines.append({products[random.bounded(products.size())], units[random.bounded(units.size())],
+                              num, price, num * price / 100, i + 1});
+            }
+            QVERIFY(addNote(QString("G%1").arg(n), "2024-03-01 10:00:00", 0, "", "", lines));
+        }
+        QVariantList params;
+        const QString where = StatWhereClause(byDate(QDate(2024, 3, 1), QDate(2024, 3, 1)), params);
+        const std::optional<QList<TSaleRow>> ours = SalesByProduct(where, params);
+        QVERIFY(ours);
+        QSqlQuery grouped = GetQuery(SalesGroupedSql(where), params);
+        QVERIFY(grouped.isActive());
+        int row = 0;
+        for (; grouped.next(); ++row) {
+            QVERIFY(row < ours->size());
+            const TSaleRow &r = ours->at(row);
+            const QString at = QString("row %1").arg(row);
+            QVERIFY2(r.product == grouped.value(0).toString(), qPrintable(at));
+            QVERIFY2(r.unit == grouped.value(1).toString(), qPrintable(at));
+            QVERIFY2(r.quantity == grouped.value(2).toLongLong(), qPrintable(at));
+            QVERIFY2(r.amount == grouped.value(3).toLongLong(), qPrintable(at));
+        }
+        QCOMPARE(row, int(ours->size()));
+        QVERIFY(row > 10);
     }
 
     void unitPriceRounding_data()

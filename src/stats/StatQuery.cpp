@@ -1,6 +1,7 @@
 #include "stats/StatQuery.h"
 
 #include "delivery/DeliveryNote.h"
+#include "stats/SalesTotals.h"
 #include "store/ADOHelper.h"
 
 #include <QSqlError>
@@ -27,9 +28,6 @@ enum SaleColumn { SaleNo, SaleProduct, SaleUnit, SaleQuantity, SalePrice, SaleAm
 // Query columns of a note row: number, date, total (cents), the six texts, then count and sum.
 constexpr int kNoteCount = 9;
 constexpr int kNoteSum = 10;
-// Query columns of a sales row: product, unit, quantity (cents), amount (cents), count, sum.
-constexpr int kSaleCount = 4;
-constexpr int kSaleSum = 5;
 
 QString notesSql(const QString &where)
 {
@@ -38,23 +36,6 @@ QString notesSql(const QString &where)
                           "COUNT(*) OVER (), SUM(%1) OVER () FROM tb_DeliveryMain m%2 "
                           "ORDER BY m.DeliveryDate, m.DeliveryNO")
         .arg(QLatin1String(kCentsOfTotal), where);
-}
-
-// One row per product and unit, both without letter case (lower() folds A-Z as
-// NOCASE does, and its keys sort as plain bytes, a fifth faster than NOCASE over
-// a year of lines); the spelling is that of the group's last stored line (SQLite
-// takes bare columns from the MAX row).
-QString salesSql(const QString &where)
-{
-    return QStringLiteral(
-               "WITH g AS (SELECT MAX(d.ID) AS LastID, d.Product AS Product, d.ProUnit AS ProUnit, "
-               "SUM(CAST(ROUND(d.Num * 100) AS INTEGER)) AS Quantity, "
-               "SUM(CAST(ROUND(d.SubTotal * 100) AS INTEGER)) AS Amount "
-               "FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO%1 "
-               "GROUP BY lower(d.Product), lower(d.ProUnit)) "
-               "SELECT Product, ProUnit, Quantity, Amount, COUNT(*) OVER (), SUM(Amount) OVER () FROM g "
-               "ORDER BY Amount DESC, Product COLLATE NOCASE, ProUnit COLLATE NOCASE")
-        .arg(where);
 }
 
 bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &params)
@@ -191,27 +172,43 @@ Qt::Alignment TStatModel::alignmentOf(TStatKind kind, int column)
 QString StatQuerySql(TStatKind kind, const TStatConditions &conditions, QVariantList &params)
 {
     const QString where = StatWhereClause(conditions, params);
-    return kind == TStatKind::Notes ? notesSql(where) : salesSql(where);
+    return kind == TStatKind::Notes ? notesSql(where) : SalesGroupedSql(where);
 }
 
 bool TStatModel::run(const TStatConditions &conditions)
 {
     QVariantList params;
+    if (m_kind == TStatKind::Sales) {
+        const QString where = StatWhereClause(conditions, params);
+        std::optional<QList<TSaleRow>> sales = SalesByProduct(where, params);
+        if (!sales)
+            return false;
+        beginResetModel();
+        m_query = QSqlQuery();
+        m_sales = std::move(*sales);
+        m_conditions = conditions;
+        m_hasResult = true;
+        m_count = int(m_sales.size());
+        m_totalAmount = 0;
+        for (const TSaleRow &row : m_sales)
+            m_totalAmount += row.amount;
+        endResetModel();
+        return true;
+    }
     const QString sql = StatQuerySql(m_kind, conditions, params);
     QSqlQuery query;
     if (!prepareAndRun(query, sql, params))
         return false;
     beginResetModel();
     m_query = std::move(query);
+    m_sales.clear();
     m_conditions = conditions;
     m_hasResult = true;
     m_count = 0;
     m_totalAmount = 0;
     if (m_query.seek(0)) {
-        const int countColumn = m_kind == TStatKind::Notes ? kNoteCount : kSaleCount;
-        const int sumColumn = m_kind == TStatKind::Notes ? kNoteSum : kSaleSum;
-        m_count = m_query.value(countColumn).toInt();
-        m_totalAmount = m_query.value(sumColumn).toLongLong();
+        m_count = m_query.value(kNoteCount).toInt();
+        m_totalAmount = m_query.value(kNoteSum).toLongLong();
     }
     endResetModel();
     return true;
@@ -221,6 +218,7 @@ void TStatModel::clear()
 {
     beginResetModel();
     m_query = QSqlQuery();
+    m_sales.clear();
     m_hasResult = false;
     m_count = 0;
     m_totalAmount = 0;
@@ -262,9 +260,9 @@ QVariant TStatModel::cell(int row, int column, bool number) const
     }
     if (column == 0)
         return number ? QVariant(double(row + 1)) : QVariant(row + 1);
-    if (!seek(row))
-        return QVariant();
     if (m_kind == TStatKind::Notes) {
+        if (!seek(row))
+            return QVariant();
         if (column == NoteTotal) {
             const TCents cents = m_query.value(2).toLongLong();
             return number ? QVariant(asNumber(cents)) : QVariant(MoneyText(cents));
@@ -279,24 +277,22 @@ QVariant TStatModel::cell(int row, int column, bool number) const
             return m_query.value(0).toString();
         return m_query.value(column - 1).toString(); // customer … maker follow the total
     }
+    const TSaleRow &sale = m_sales[row];
     switch (column) {
     case SaleProduct:
+        return number ? QVariant() : QVariant(sale.product);
     case SaleUnit:
-        return number ? QVariant() : QVariant(m_query.value(column - 1).toString());
-    case SaleQuantity: {
-        const TCents quantity = m_query.value(2).toLongLong();
-        return number ? QVariant(asNumber(quantity)) : QVariant(QuantityText(quantity));
-    }
+        return number ? QVariant() : QVariant(sale.unit);
+    case SaleQuantity:
+        return number ? QVariant(asNumber(sale.quantity)) : QVariant(QuantityText(sale.quantity));
     case SalePrice: {
-        const auto price = UnitPriceCents(m_query.value(3).toLongLong(), m_query.value(2).toLongLong());
+        const auto price = UnitPriceCents(sale.amount, sale.quantity);
         if (!price)
             return number ? QVariant() : QVariant(QString());
         return number ? QVariant(asNumber(*price)) : QVariant(MoneyText(*price));
     }
-    case SaleAmount: {
-        const TCents amount = m_query.value(3).toLongLong();
-        return number ? QVariant(asNumber(amount)) : QVariant(MoneyText(amount));
-    }
+    case SaleAmount:
+        return number ? QVariant(asNumber(sale.amount)) : QVariant(MoneyText(sale.amount));
     default:
         return QVariant();
     }
@@ -356,13 +352,11 @@ QList<TStatChartPoint> TStatModel::chartPoints(int largest) const
     if (m_kind == TStatKind::Sales) {
         // The rows are ordered by amount already.
         for (int row = 0; row < m_count && row < largest; ++row) {
-            if (!seek(row))
-                return {};
-            const QString product = m_query.value(0).toString();
-            const QString unit = m_query.value(1).toString();
-            points.append(
-                {unit.isEmpty() ? product : product + QStringLiteral("（") + unit + QStringLiteral("）"),
-                 m_query.value(3).toLongLong()});
+            const TSaleRow &sale = m_sales[row];
+            points.append({sale.unit.isEmpty()
+                               ? sale.product
+                               : sale.product + QStringLiteral("（") + sale.unit + QStringLiteral("）"),
+                           sale.amount});
         }
     } else {
         QVariantList params;

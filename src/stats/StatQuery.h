@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Money.h"
+#include "stats/SalesTotals.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
@@ -106,7 +107,8 @@ private:
     TStatKind m_kind;
     QStringList m_headers;
     TStatConditions m_conditions;
-    mutable QSqlQuery m_query;
+    mutable QSqlQuery m_query; // the notes
+    QList<TSaleRow> m_sales;
     bool m_hasResult = false;
     int m_count = 0;
     TCents m_totalAmount = 0;
