@@ -480,6 +480,49 @@ private Q_SLOTS:
         QCOMPARE(model.rowOfDeliveryNO("none"), -1);
     }
 
+    // The count of every note is kept between refreshes; each kind of write must
+    // leave it equal to the table's.
+    void keptCountFollowsEveryWrite()
+    {
+        TTestEnv env;
+        auto counted = [] { return GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryMain").toInt(); };
+        auto check = [&](const char *step) {
+            QVERIFY2(CountDeliveries(TDeliveryFilter::All) == counted(), step);
+        };
+        check("empty");
+        QVERIFY(AddDeliveryNote(sampleNote("K1")));
+        check("added");
+        QString error;
+        QVERIFY(AddNewDeliveryNote(sampleNote("K1"), &error)); // taken: stored under a free number
+        check("added under a free number");
+        QVERIFY(!AddDeliveryNote(sampleNote("K1"))); // refused
+        check("refused");
+        QVERIFY(ReplaceDeliveryNote("K1", sampleNote("K1")));
+        check("changed");
+        QVERIFY(ReplaceDeliveryNote("K9", sampleNote("K9"))); // nothing to replace: added
+        check("changed a missing note");
+        QVERIFY(DeleteDelivery("K9"));
+        check("deleted");
+        QVERIFY(!DeleteDeliveries({"K1", "none"}));
+        check("delete of a missing note refused");
+        QVERIFY(InsertSql(
+            "INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate) VALUES ('F1', '2026-12-13 08:00:00')"));
+        check("written elsewhere in the program");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(Database().databaseName());
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec("DELETE FROM tb_DeliveryMain WHERE DeliveryNO = 'F1'"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+        check("written by another connection");
+        QVERIFY(DeleteDeliveries(ListedDeliveryNOs(TDeliveryFilter::All)));
+        check("all deleted");
+        QCOMPARE(CountDeliveries(TDeliveryFilter::All), 0);
+    }
+
     void productSearch_data()
     {
         QTest::addColumn<QString>("search");

@@ -73,20 +73,15 @@ QVariantList TDeliveryListModel::filterValues() const
 bool TDeliveryListModel::refresh(TDeliveryFilter filter)
 {
     const auto [from, to] = FilterRange(filter);
-    QVariantList values;
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain");
-    if (!from.isEmpty()) {
-        sql += QStringLiteral(" WHERE DeliveryDate BETWEEN ? AND ?");
-        values = {from, to};
-    }
-    QSqlQuery count = GetQuery(sql, values);
-    if (!count.isActive() || !count.next())
+    bool ok = false;
+    const int total = CountDeliveries(filter, &ok);
+    if (!ok)
         return false;
     beginResetModel();
     m_filter = filter;
     m_from = from;
     m_to = to;
-    m_total = count.value(0).toInt();
+    m_total = total;
     m_pages.clear();
     m_pageUse.clear();
     m_bounds.clear();

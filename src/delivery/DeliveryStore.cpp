@@ -5,6 +5,7 @@
 #include "config/IniHelper.h"
 #include "delivery/DeliveryNumber.h"
 #include "store/ADOHelper.h"
+#include "store/DataChanges.h"
 
 #include <QRegularExpression>
 
@@ -68,6 +69,82 @@ QString filterWhere(TDeliveryFilter filter, QVariantList &params)
     return QStringLiteral(" WHERE DeliveryDate BETWEEN ? AND ?");
 }
 
+// The number of every stored note, kept between counts: the list shows it after
+// each save, and counting a million notes takes longer than the save. Writes of
+// notes through this file change it by what they did; any other write of the
+// note table (an import, a restore, another program on the file) makes it count
+// again.
+struct TNoteCount
+{
+    bool valid = false;
+    int count = 0;
+    qint64 dataVersion = -1;
+    QString connection;
+    int openChanges = 0; // writes of this file under way
+    int pending = 0;     // what they added or removed so far
+    bool failed = false;
+};
+
+TNoteCount &noteCount()
+{
+    static TNoteCount count;
+    static const QMetaObject::Connection watch =
+        QObject::connect(&TDataChanges::instance(), &TDataChanges::tableChanged, [](const QString &table) {
+            if (noteCount().openChanges == 0 &&
+                table.compare(QStringLiteral("tb_DeliveryMain"), Qt::CaseInsensitive) == 0)
+                noteCount().valid = false;
+        });
+    Q_UNUSED(watch);
+    return count;
+}
+
+qint64 dataVersion()
+{
+    QSqlQuery query = GetQuery(QStringLiteral("PRAGMA data_version"));
+    return query.isActive() && query.next() ? query.value(0).toLongLong() : -1;
+}
+
+QString connectionName()
+{
+    const QSqlDatabase db = Database();
+    return db.connectionName() + QLatin1Char('|') + db.databaseName();
+}
+
+// A write of notes: done(delta) when it succeeded. When the outermost one ends,
+// the kept count moves by the sum, or is dropped if any part failed.
+class TNoteCountChange
+{
+public:
+    TNoteCountChange() { ++noteCount().openChanges; }
+    ~TNoteCountChange()
+    {
+        TNoteCount &c = noteCount();
+        if (!m_done)
+            c.failed = true;
+        if (--c.openChanges > 0)
+            return;
+        if (c.failed)
+            c.valid = false;
+        else
+            c.count += c.pending;
+        c.pending = 0;
+        c.failed = false;
+    }
+    TNoteCountChange(const TNoteCountChange &) = delete;
+    TNoteCountChange &operator=(const TNoteCountChange &) = delete;
+
+    bool done(bool ok, int delta)
+    {
+        m_done = ok;
+        if (ok)
+            noteCount().pending += delta;
+        return ok;
+    }
+
+private:
+    bool m_done = false;
+};
+
 } // namespace
 
 bool DeliveryNOExists(const QString &deliveryNO)
@@ -128,6 +205,7 @@ std::optional<QString> FirstFreeRunningNumber(const QString &prefix, const QStri
 
 bool AddDeliveryNote(const TDeliveryNote &note)
 {
+    TNoteCountChange change;
     TTransaction transaction;
     if (!transaction.isOpen() || !insertHeader(note) || !insertLines(note))
         return false;
@@ -135,7 +213,7 @@ bool AddDeliveryNote(const TDeliveryNote &note)
         !InsertCustomer({0, QString(), note.CustomerName, note.CustomerRealName, note.CustomerPhone,
                          note.CustomerAddress}))
         return false;
-    return transaction.commit();
+    return change.done(transaction.commit(), 1);
 }
 
 std::optional<QString> AddNewDeliveryNote(const TDeliveryNote &note, QString *error)
@@ -145,28 +223,30 @@ std::optional<QString> AddNewDeliveryNote(const TDeliveryNote &note, QString *er
             *error = problem;
         return std::nullopt;
     }
+    TNoteCountChange change;
     TTransaction transaction;
     if (!transaction.isOpen())
         return std::nullopt;
     TDeliveryNote numbered = note;
     numbered.DeliveryNO =
         FreeDeliveryNO(note.DeliveryNO.trimmed().isEmpty() ? GetDeliveryNO() : note.DeliveryNO);
-    if (!AddDeliveryNote(numbered) || !transaction.commit())
+    if (!change.done(AddDeliveryNote(numbered) && transaction.commit(), 0))
         return std::nullopt;
     return numbered.DeliveryNO;
 }
 
 bool ReplaceDeliveryNote(const QString &deliveryNO, const TDeliveryNote &note)
 {
+    TNoteCountChange change;
     TTransaction transaction;
     if (!transaction.isOpen())
         return false;
-    deleteRows(deliveryNO);
+    const bool replaced = deleteRows(deliveryNO);
     TDeliveryNote changed = note;
     changed.DeliveryNO = deliveryNO;
     if (!insertHeader(changed) || !insertLines(changed))
         return false;
-    return transaction.commit();
+    return change.done(transaction.commit(), replaced ? 0 : 1);
 }
 
 std::optional<TDeliveryNote> LoadDeliveryNote(const QString &deliveryNO)
@@ -209,19 +289,21 @@ std::optional<TDeliveryNote> LoadDeliveryNote(const QString &deliveryNO)
 
 bool DeleteDelivery(const QString &deliveryNO)
 {
+    TNoteCountChange change;
     TTransaction transaction;
-    return transaction.isOpen() && deleteRows(deliveryNO) && transaction.commit();
+    return change.done(transaction.isOpen() && deleteRows(deliveryNO) && transaction.commit(), -1);
 }
 
 bool DeleteDeliveries(const QStringList &deliveryNOs)
 {
+    TNoteCountChange change;
     TTransaction transaction;
     if (!transaction.isOpen())
         return false;
     for (const QString &no : deliveryNOs)
         if (!deleteRows(no))
             return false;
-    return transaction.commit();
+    return change.done(transaction.commit(), -int(deliveryNOs.size()));
 }
 
 QPair<QString, QString> FilterRange(TDeliveryFilter filter)
@@ -249,9 +331,27 @@ QStringList ListedDeliveryNOs(TDeliveryFilter filter)
                           params);
 }
 
-int CountDeliveries(TDeliveryFilter filter)
+int CountDeliveries(TDeliveryFilter filter, bool *ok)
 {
+    TNoteCount &kept = noteCount();
+    const bool all = filter == TDeliveryFilter::All;
+    const qint64 version = all ? dataVersion() : -1;
+    if (all && kept.valid && kept.dataVersion == version && kept.connection == connectionName()) {
+        if (ok)
+            *ok = true;
+        return kept.count;
+    }
     QVariantList params;
     const QString where = filterWhere(filter, params);
-    return GetFirstValue(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain") + where, params).toInt();
+    const QVariant count =
+        GetFirstValue(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain") + where, params);
+    if (ok)
+        *ok = count.isValid();
+    if (all && count.isValid() && kept.openChanges == 0) {
+        kept.valid = true;
+        kept.count = count.toInt();
+        kept.dataVersion = version;
+        kept.connection = connectionName();
+    }
+    return count.toInt();
 }

@@ -50,4 +50,6 @@ QPair<QString, QString> FilterRange(TDeliveryFilter filter);
 
 // The numbers of the notes the filter lists, newest first.
 QStringList ListedDeliveryNOs(TDeliveryFilter filter);
-int CountDeliveries(TDeliveryFilter filter);
+// The number of notes the filter lists. Every note is counted once and then kept
+// up to date by the writes above; *ok is false when the count failed.
+int CountDeliveries(TDeliveryFilter filter, bool *ok = nullptr);
