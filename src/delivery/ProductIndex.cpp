@@ -101,6 +101,8 @@ bool TProductIndex::loadIfStale()
     if (!query.isActive())
         return false;
     QList<TEntry> entries;
+    QList<TSearchKey> keys;
+    QString folded;
     while (query.next()) {
         TEntry e;
         e.ID = query.value(0).toLongLong();
@@ -111,11 +113,19 @@ bool TProductIndex::loadIfStale()
         e.Unit = query.value(3).toString();
         e.Price = query.value(4).toDouble();
         e.Remark = query.value(5).toString();
-        e.foldedCode = FoldAsciiCase(e.Code);
-        e.foldedName = FoldAsciiCase(e.Name);
+        TSearchKey key;
+        key.code = folded.size();
+        key.codeLength = e.codeNull ? -1 : int(e.Code.size());
+        folded += FoldAsciiCase(e.Code);
+        key.name = folded.size();
+        key.nameLength = e.nameNull ? -1 : int(e.Name.size());
+        folded += FoldAsciiCase(e.Name);
+        keys.append(key);
         entries.append(std::move(e));
     }
     m_entries = std::move(entries);
+    m_keys = std::move(keys);
+    m_folded = std::move(folded);
     m_recent.clear();
     m_stale = false;
     m_dataVersion = version;
@@ -152,14 +162,20 @@ QList<int> TProductIndex::match(const QString &text, const QList<int> *candidate
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
     const bool plain = !hasWildcard(text);
     const QStringView needle(folded);
+    const QStringView all(m_folded);
     for (qsizetype i = 0; i < count; ++i) {
         const int position = candidates ? (*candidates)[i] : int(i);
-        const TEntry &e = m_entries[position];
-        // QStringView::indexOf is several times faster than QString::contains here.
-        const bool found = plain ? (!e.codeNull && QStringView(e.foldedCode).indexOf(needle) >= 0) ||
-                                       (!e.nameNull && QStringView(e.foldedName).indexOf(needle) >= 0)
-                                 : (!e.codeNull && LikeMatches(pattern, e.Code)) ||
-                                       (!e.nameNull && LikeMatches(pattern, e.Name));
+        bool found;
+        if (plain) {
+            // QStringView::indexOf is several times faster than QString::contains here.
+            const TSearchKey &k = m_keys[position];
+            found = (k.codeLength >= 0 && all.sliced(k.code, k.codeLength).indexOf(needle) >= 0) ||
+                    (k.nameLength >= 0 && all.sliced(k.name, k.nameLength).indexOf(needle) >= 0);
+        } else {
+            const TEntry &e = m_entries[position];
+            found = (!e.codeNull && LikeMatches(pattern, e.Code)) ||
+                    (!e.nameNull && LikeMatches(pattern, e.Name));
+        }
         if (found)
             hits.append(position);
     }

@@ -23,7 +23,6 @@ public:
         qint64 ID = 0;
         QString Code, Name, Unit, Remark;
         double Price = 0;
-        QString foldedCode, foldedName; // A–Z as a–z
         bool codeNull = false, nameNull = false;
     };
 
@@ -55,7 +54,18 @@ private:
     const TSearch *narrowest(const QString &text) const;
     void remember(const QString &text, const QList<int> &hits);
 
+    // Where each product's code and name lie in m_folded (their texts with A–Z as
+    // a–z, one after another): a search reads these small records and that text
+    // in order, not the products themselves. A length of -1 stands for NULL.
+    struct TSearchKey
+    {
+        qsizetype code = 0, name = 0;
+        int codeLength = 0, nameLength = 0;
+    };
+
     QList<TEntry> m_entries;
+    QList<TSearchKey> m_keys;
+    QString m_folded;
     QList<int> m_hits;
     QList<TSearch> m_recent; // newest last
     bool m_stale = true;
