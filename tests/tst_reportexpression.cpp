@@ -211,6 +211,61 @@ private Q_SLOTS:
         QVERIFY(!error.contains("Bar"));
     }
 
+    // Report variables: the program's values, else the template's expressions;
+    // one nobody gives a value fails with its name instead of printing it.
+    void variables_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the template's") << "[rate]"
+                                        << "6"
+                                        << "";
+        QTest::newRow("in angle brackets") << "[<rate> + 1]"
+                                           << "7"
+                                           << "";
+        QTest::newRow("quoted, with a blank") << "[\"Shop Name\"]"
+                                              << "五金店"
+                                              << "";
+        QTest::newRow("from another variable") << "[twice]"
+                                               << "12"
+                                               << "";
+        QTest::newRow("the program's, over the template's") << "[given]"
+                                                            << "程序"
+                                                            << "";
+        QTest::newRow("in an aggregate") << "[SUM(<d.\"dNum\"> * rate, MasterData1)]"
+                                         << "30"
+                                         << "";
+        QTest::newRow("nobody's") << "题[\"title\"]尾"
+                                  << "题尾"
+                                  << "变量 title 没有值";
+        QTest::newRow("declared, left to the program") << "[empty]"
+                                                       << ""
+                                                       << "变量 empty 没有值";
+        QTest::newRow("a loop") << "[loop1]"
+                                << ""
+                                << "引用自身";
+    }
+    void variables()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QFETCH(QString, reason);
+        TReportData data = m_data;
+        data.variables["Given"] = "程序";
+        TExpressionScope s = scope();
+        s.data = &data;
+        s.variables = {{"rate", "2 * 3"},     {"twice", "rate * 2"}, {"shop name", "'五金店'"},
+                       {"given", "'模板'"},   {"empty", ""},         {"loop1", "loop2"},
+                       {"loop2", "loop1 + 1"}};
+        QString error;
+        QCOMPARE(ExpandText(text, s, TDisplayKind::Text, QString(), &error), expected);
+        if (reason.isEmpty())
+            QCOMPARE(error, QString());
+        else
+            QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+
     void aggregatesNeedABand()
     {
         TExpressionScope s = scope();
