@@ -146,14 +146,16 @@ void NoteListRaw(benchmark::State &state, TDeliveryFilter filter)
 
 // ---- the product picker ------------------------------------------------------
 
-// What the editor does per keystroke in a product cell: run the search and show
-// the first screen of the picker (its model fetches rows as it scrolls).
+// What the editor does when a product cell's text is replaced: search every
+// product and show the first screen of the picker.
 constexpr int kPickerScreen = 10;
 
 void PickerOurs(benchmark::State &state, QString text)
 {
     TProductPickerModel model;
+    model.search(QString()); // reads the products once
     for (auto _ : state) {
+        model.forgetSearches(); // a refill searches every product, not the hits of an earlier search
         if (!model.search(text)) {
             state.SkipWithError("the picker's search failed");
             break;
