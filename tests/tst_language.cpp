@@ -32,7 +32,10 @@ private Q_SLOTS:
     {
         TTestEnv env(false);
         writeLanguage("English", "[Other]\nx=y\n[Translations]\n统计=Stats\n公式=a=b\n; comment\n空=\n");
-        QVERIFY(GetTranslationKeys().isEmpty()); // current language is still 简体中文
+        // The current language is still 简体中文: its own file is read, not the one just written.
+        QVERIFY(!GetTranslationKeys().contains("公式"));
+        QVERIFY(GetTranslationKeys().contains("统计"));
+        QVERIFY(!GetTranslationValues().contains("Stats"));
         QVERIFY(IniWriteString("Main", "CurrentLanguage", "English"));
         QCOMPARE(GetTranslationKeys(), (QStringList{"统计", "公式", "空"}));
         QCOMPARE(GetTranslationValues(), (QStringList{"Stats", "a=b", ""}));

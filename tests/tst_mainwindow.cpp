@@ -122,31 +122,57 @@ private Q_SLOTS:
 
     // With every window of the program registered, as at a real start: items of
     // windows that are not built yet do nothing; built ones open their window.
-    void itemsOfWindowsNotBuiltDoNothing_data()
+    // Each menu item of a window opens that window, as a window of its own
+    // over the main window; a submenu's own item opens nothing.
+    void menuItemsOpenTheirWindows_data()
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("className"); // empty: nothing opens
-        QTest::newRow("help") << QString("mniHelp") << QString();
+        const QList<QPair<const char *, const char *>> items = {
+            {"mniUserMgr", "TfrmUser"},
+            {"mniBackupDatabase", "TfrmDatabaseBackup"},
+            {"mniRestoreDatabase", "TfrmDatabaseRestore"},
+            {"mniTranslate", "TfrmTranslate"},
+            {"mniSqlServer", "TfrmSqlServer"},
+            {"mniCustomer", "TfrmCustomer"},
+            {"mniProduct", "TfrmProduct"},
+            {"mniProductUnit", "TfrmProductUnit"},
+            {"mniDeliveryNO", "TfrmDeliveryNO"},
+            {"mniRemark", "TfrmRemark"},
+            {"mniDirector", "TfrmDirector"},
+            {"mniStorage", "TfrmStorage"},
+            {"mniAccounting", "TfrmAccounting"},
+            {"mniImportCustomer", "TfrmImportCustomer"},
+            {"mniImportProduct", "TfrmImportProduct"},
+            {"mniPrintSetting", "TfrmPrintSetting"},
+            {"mniTemplate", "TfrmTemplate"},
+            {"mniStatDelivery", "TfrmStatDelivery"},
+            {"mniStatSale", "TfrmStatSale"},
+            {"mniHelp", "TfrmHelp"},
+        };
+        for (const auto &[item, className] : items)
+            QTest::newRow(item) << QString(item) << QString(className);
         QTest::newRow("the help submenu itself") << QString("mniHelper") << QString();
-        QTest::newRow("note statistics (built)") << QString("mniStatDelivery") << QString("TfrmStatDelivery");
-        QTest::newRow("sales statistics (built)") << QString("mniStatSale") << QString("TfrmStatSale");
-        QTest::newRow("print settings (built)") << QString("mniPrintSetting") << QString("TfrmPrintSetting");
-        QTest::newRow("templates (built)") << QString("mniTemplate") << QString("TfrmTemplate");
+        QTest::newRow("the base data submenu itself") << QString("mniBaseData") << QString();
     }
-    void itemsOfWindowsNotBuiltDoNothing()
+    void menuItemsOpenTheirWindows()
     {
         QFETCH(QString, item);
         QFETCH(QString, className);
         TTestEnv env;
+        QVERIFY(SetCurrentUser({"admin", "admin", QStringLiteral("管理员")}));
         RegisterProgramWindows();
         TfrmMain main;
         const QWidgetList before = QApplication::topLevelWidgets();
-        main.findChild<QAction *>(item)->trigger();
+        QAction *action = main.findChild<QAction *>(item);
+        QVERIFY(action);
+        action->trigger();
         QVERIFY(env.prompts.shown.isEmpty());
         if (className.isEmpty()) {
             QCOMPARE(QApplication::topLevelWidgets().size(), before.size());
             return;
         }
+        QVERIFY(RegisteredWindowClasses().contains(className));
         QWidget *window = ExistingWindow(className);
         QVERIFY(window && window->isVisible());
         QVERIFY(!before.contains(window));

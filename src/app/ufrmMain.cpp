@@ -262,9 +262,11 @@ void TfrmMain::FormShow()
 {
     pgc1->setCurrentWidget(tsEdit);
     const TCurrentUser &user = CurrentUser();
-    statPanel0->setText(QStringLiteral("当前用户: ") + user.RealName + QStringLiteral(" [ ") + user.Power +
-                        QStringLiteral(" ]"));
-    statPanel1->setText(QStringLiteral("程序目录: ") + QDir::toNativeSeparators(AppPaths::programDir()));
+    // The power is shown in the current language; it is stored as it was given.
+    statPanel0->setText(CustomText(QStringLiteral("当前用户: ")) + user.RealName + QStringLiteral(" [ ") +
+                        CustomText(user.Power) + QStringLiteral(" ]"));
+    statPanel1->setText(CustomText(QStringLiteral("程序目录: ")) +
+                        QDir::toNativeSeparators(AppPaths::programDir()));
     editor->FormShow();
     LoadBackupFolderSetting();
     list->FormShow();

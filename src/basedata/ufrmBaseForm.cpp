@@ -1,4 +1,5 @@
 #include "basedata/ufrmBaseForm.h"
+#include "config/LanguageHelper.h"
 
 #include "basedata/NameListStore.h"
 #include "widgets/ApplyLanguage.h"
@@ -159,7 +160,7 @@ bool TfrmBaseForm::BindList()
 {
     if (!listModel || !listModel->refresh())
         return false;
-    gbList->setTitle(m_countText + QString::number(listModel->totalCount()));
+    gbList->setTitle(CustomText(m_countText) + QString::number(listModel->totalCount()));
     return true;
 }
 
@@ -199,7 +200,7 @@ bool TfrmBaseForm::CheckInput()
 {
     FName = TrimBlanks(edtName->text());
     if (FName.isEmpty()) {
-        lblMsg->showMessage(QStringLiteral("请填写名称！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("请填写名称！")));
         edtName->setFocus();
         return false;
     }
@@ -216,15 +217,15 @@ void TfrmBaseForm::btnAddClick()
     if (!CheckInput())
         return;
     if (NameExists(m_settings.table, FName)) {
-        lblMsg->showMessage(QStringLiteral("名称已存在: ") + FName);
+        lblMsg->showMessage(CustomText(QStringLiteral("名称已存在: ")) + FName);
         return;
     }
     if (InsertName(m_settings.table, FName)) {
-        lblMsg->showMessage(QStringLiteral("增加成功！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("增加成功！")));
         BindList();
         ClearInput();
     } else {
-        lblMsg->showMessage(QStringLiteral("增加失败！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("增加失败！")));
     }
 }
 
@@ -233,25 +234,25 @@ void TfrmBaseForm::btnUpdateClick()
     if (!CheckInput())
         return;
     if (UpdateName(m_settings.table, FID.toLongLong(), FName)) {
-        lblMsg->showMessage(QStringLiteral("修改成功！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("修改成功！")));
         BindList();
         if (m_settings.disableAfterChange)
             setChangeButtonsEnabled(false);
         ClearInput();
     } else {
-        lblMsg->showMessage(QStringLiteral("修改失败！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("修改失败！")));
     }
 }
 
 void TfrmBaseForm::btnDeleteClick()
 {
     if (DeleteName(m_settings.table, FID.toLongLong())) {
-        lblMsg->showMessage(QStringLiteral("删除成功！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("删除成功！")));
         BindList();
         if (m_settings.disableAfterChange)
             setChangeButtonsEnabled(false);
         ClearInput();
     } else {
-        lblMsg->showMessage(QStringLiteral("删除失败！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("删除失败！")));
     }
 }

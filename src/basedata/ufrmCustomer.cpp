@@ -1,4 +1,5 @@
 #include "basedata/ufrmCustomer.h"
+#include "config/LanguageHelper.h"
 
 #include "basedata/CustomerStore.h"
 #include "basedata/ufrmBaseForm.h"
@@ -102,7 +103,7 @@ void TfrmCustomer::keyPressEvent(QKeyEvent *event)
 void TfrmCustomer::BindCustomer()
 {
     if (m_model->refresh())
-        gbList->setTitle(QStringLiteral("客户总数: ") + QString::number(m_model->totalCount()));
+        gbList->setTitle(CustomText(QStringLiteral("客户总数: ")) + QString::number(m_model->totalCount()));
 }
 
 void TfrmCustomer::setChangeButtonsEnabled(bool enabled)
@@ -147,15 +148,15 @@ void TfrmCustomer::btnAddClick()
 {
     CheckInput();
     if (CustomerExists(FCustomerName)) {
-        lblMsg->showMessage(QStringLiteral("客户名称已存在！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("客户名称已存在！")));
         return;
     }
     if (InsertCustomer({0, FCode, FCustomerName, FCustomerRealName, FCustomerPhone, FCustomerAddress})) {
-        lblMsg->showMessage(QStringLiteral("增加成功！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("增加成功！")));
         BindCustomer();
         ClearInput();
     } else {
-        lblMsg->showMessage(QStringLiteral("增加失败！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("增加失败！")));
     }
 }
 
@@ -165,21 +166,21 @@ void TfrmCustomer::btnUpdateClick()
     // The buttons stay enabled, still meaning the row clicked last.
     if (UpdateCustomer(
             {FID.toLongLong(), FCode, FCustomerName, FCustomerRealName, FCustomerPhone, FCustomerAddress})) {
-        lblMsg->showMessage(QStringLiteral("修改成功！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("修改成功！")));
         BindCustomer();
         ClearInput();
     } else {
-        lblMsg->showMessage(QStringLiteral("修改失败！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("修改失败！")));
     }
 }
 
 void TfrmCustomer::btnDeleteClick()
 {
     if (DeleteCustomer(FID.toLongLong())) {
-        lblMsg->showMessage(QStringLiteral("删除成功！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("删除成功！")));
         BindCustomer();
         ClearInput();
     } else {
-        lblMsg->showMessage(QStringLiteral("删除失败！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("删除失败！")));
     }
 }

@@ -1,4 +1,5 @@
 #include "basedata/ufrmProduct.h"
+#include "config/LanguageHelper.h"
 
 #include "basedata/ProductStore.h"
 #include "widgets/ComboHelper.h"
@@ -147,18 +148,18 @@ bool TfrmProduct::CheckInput()
     FRemark = TrimBlanks(cbRemark->currentText());
     FUnit = cbUnit->currentText(); // kept as typed, blanks included
     if (FName.isEmpty()) {
-        lblMsg->showMessage(QStringLiteral("请填写名称！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("请填写名称！")));
         edtName->setFocus();
         return false;
     }
     if (FPrice.isEmpty()) {
-        lblMsg->showMessage(QStringLiteral("请填写单价！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("请填写单价！")));
         edtPrice->setFocus();
         return false;
     }
     // The key filter lets "-", "." and "-." through on their way to a number.
     if (!IsProductPrice(FPrice)) {
-        lblMsg->showMessage(QStringLiteral("单价不是有效的数字"));
+        lblMsg->showMessage(CustomText(QStringLiteral("单价不是有效的数字")));
         edtPrice->setFocus();
         return false;
     }
@@ -177,15 +178,15 @@ void TfrmProduct::btnAddClick()
     if (!CheckInput())
         return;
     if (ProductExists(FName)) {
-        lblMsg->showMessage(QStringLiteral("产品名称已存在！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("产品名称已存在！")));
         return;
     }
     if (InsertProduct({0, FCode, FName, FUnit, FPrice, FRemark})) {
-        lblMsg->showMessage(QStringLiteral("增加成功！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("增加成功！")));
         BindProduct();
         ClearInput();
     } else {
-        lblMsg->showMessage(QStringLiteral("增加失败！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("增加失败！")));
     }
 }
 
@@ -194,24 +195,24 @@ void TfrmProduct::btnUpdateClick()
     if (!CheckInput())
         return;
     if (UpdateProduct({FID.toLongLong(), FCode, FName, FUnit, FPrice, FRemark})) {
-        lblMsg->showMessage(QStringLiteral("修改成功！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("修改成功！")));
         BindProduct();
         setChangeButtonsEnabled(false);
         ClearInput();
     } else {
-        lblMsg->showMessage(QStringLiteral("修改失败！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("修改失败！")));
     }
 }
 
 void TfrmProduct::btnDeleteClick()
 {
     if (DeleteProduct(FID.toLongLong())) {
-        lblMsg->showMessage(QStringLiteral("删除成功！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("删除成功！")));
         BindProduct();
         setChangeButtonsEnabled(false);
         ClearInput();
     } else {
-        lblMsg->showMessage(QStringLiteral("删除失败！"));
+        lblMsg->showMessage(CustomText(QStringLiteral("删除失败！")));
     }
 }
 

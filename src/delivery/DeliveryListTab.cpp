@@ -1,12 +1,14 @@
 #include "delivery/DeliveryListTab.h"
 
 #include "config/IniHelper.h"
+#include "config/LanguageHelper.h"
 #include "delivery/DeliveryListModel.h"
 #include "printing/PrintJob.h"
 #include "printing/TemplateList.h"
 #include "printing/ufrmPreview.h"
 #include "store/Messages.h"
 #include "users/CurrentUser.h"
+#include "widgets/ApplyLanguage.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QComboBox>
@@ -32,6 +34,7 @@ TDeliveryListTab::TDeliveryListTab(QWidget *parent) : QWidget(parent)
     cbbListFilter->setObjectName(QStringLiteral("cbbListFilter"));
     cbbListFilter->addItems(
         {QStringLiteral("全部单据"), QStringLiteral("当天单据"), QStringLiteral("当月单据")});
+    TranslateItemsOf(cbbListFilter); // the filter is chosen by its place
     auto *lbl16 = new QLabel(QStringLiteral("显示范围"), this);
     lbl16->setObjectName(QStringLiteral("lbl16"));
     lbl16->setBuddy(cbbListFilter);
@@ -188,7 +191,12 @@ void TDeliveryListTab::BindDeliveryList()
         return; // the list and its caption keep what they showed
     if (model->rowCount() > 0)
         sgList->selectRow(0);
-    Q_EMIT captionChanged(QStringLiteral("【送货单记录：%1】").arg(model->totalCount()));
+    // The custom text holds %1 where the count goes; one without it is not used.
+    const QString defaultCaption = QStringLiteral("【送货单记录：%1】");
+    QString caption = CustomText(defaultCaption);
+    if (!caption.contains(QLatin1String("%1")))
+        caption = defaultCaption;
+    Q_EMIT captionChanged(caption.arg(model->totalCount()));
 }
 
 void TDeliveryListTab::cbbListFilterChange()

@@ -1,5 +1,7 @@
 #include "store/Messages.h"
 
+#include "config/LanguageHelper.h"
+
 #include <QTextStream>
 
 namespace {
@@ -38,19 +40,19 @@ TPromptHandler &Prompts()
 
 void MsgDone(const QString &text)
 {
-    Prompts().message(TMsgKind::Done, QStringLiteral("完成"), text);
+    Prompts().message(TMsgKind::Done, CustomText(QStringLiteral("完成")), text);
 }
 void MsgError(const QString &text)
 {
-    Prompts().message(TMsgKind::Error, QStringLiteral("错误"), text);
+    Prompts().message(TMsgKind::Error, CustomText(QStringLiteral("错误")), text);
 }
 void MsgHint(const QString &text)
 {
-    Prompts().message(TMsgKind::Hint, QStringLiteral("提示"), text);
+    Prompts().message(TMsgKind::Hint, CustomText(QStringLiteral("提示")), text);
 }
 bool MsgConfirm(const QString &text)
 {
-    return Prompts().message(TMsgKind::Confirm, QStringLiteral("确认"), text);
+    return Prompts().message(TMsgKind::Confirm, CustomText(QStringLiteral("确认")), text);
 }
 void MsgPlain(const QString &text)
 {

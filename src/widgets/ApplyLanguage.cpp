@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QWidget>
 
 namespace {
+
+const char *const kTranslateItems = "translateItems";
 
 bool skipped(const QObject *object)
 {
@@ -55,10 +58,18 @@ void translateWidget(const TTranslator &tr, QWidget *w)
             tabs->setTabText(i, tr.translate(tabs->tabText(i)));
     } else if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
         translateHeader(tr, view, Qt::Horizontal);
+    } else if (auto *box = qobject_cast<QComboBox *>(w); box && box->property(kTranslateItems).toBool()) {
+        for (int i = 0; i < box->count(); ++i)
+            box->setItemText(i, tr.translate(box->itemText(i)));
     }
 }
 
 } // namespace
+
+void TranslateItemsOf(QComboBox *box)
+{
+    box->setProperty(kTranslateItems, true);
+}
 
 void ApplyLanguage(QWidget *window)
 {

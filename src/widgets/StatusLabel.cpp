@@ -1,10 +1,12 @@
 #include "widgets/StatusLabel.h"
 
+#include "config/LanguageHelper.h"
+
 #include <QTimer>
 
 TStatusLabel::TStatusLabel(const QString &idleText, bool restartOnMessage, QWidget *parent)
-    : QLabel(QStringLiteral("提示"), parent), m_idleText(idleText), m_restart(restartOnMessage),
-      m_timer(new QTimer(this))
+    : QLabel(CustomText(QStringLiteral("提示")), parent), m_idleText(CustomText(idleText)),
+      m_restart(restartOnMessage), m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("lblMsg"));
     setProperty("noTranslate", true);
@@ -16,7 +18,7 @@ TStatusLabel::TStatusLabel(const QString &idleText, bool restartOnMessage, QWidg
 
 void TStatusLabel::showMessage(const QString &text)
 {
-    showRaw(QStringLiteral("提示: ") + text);
+    showRaw(CustomText(QStringLiteral("提示: ")) + text);
 }
 
 void TStatusLabel::showRaw(const QString &text)

@@ -1,5 +1,8 @@
 #include "widgets/WidgetPrompts.h"
 
+#include "config/LanguageHelper.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -39,8 +42,11 @@ bool TWidgetPrompts::message(TMsgKind kind, const QString &caption, const QStrin
     if (kind == TMsgKind::Confirm) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(CustomText(QStringLiteral("是")));
+        box.button(QMessageBox::No)->setText(CustomText(QStringLiteral("否")));
     } else {
         box.setStandardButtons(QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(CustomText(QStringLiteral("确定")));
     }
     return box.exec() == QMessageBox::Yes;
 }
