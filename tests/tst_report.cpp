@@ -578,13 +578,20 @@ private Q_SLOTS:
         QVERIFY(WriteFr3(report).contains(QString("Font.Name=\"宋体\"").toUtf8()));
     }
 
-    // Memo.Text, the older attribute of a memo's text: read like Text, a change
-    // written back to it.
+    // Memo.Text and its kin, older attributes of a memo's text: read like Text,
+    // a change written back to them.
+    void memoTextAttribute_data()
+    {
+        QTest::addColumn<QByteArray>("attribute");
+        QTest::newRow("Memo.Text") << QByteArray("Memo.Text");
+        QTest::newRow("Memo.UTF8W") << QByteArray("Memo.UTF8W");
+    }
     void memoTextAttribute()
     {
+        QFETCH(QByteArray, attribute);
         const QByteArray bytes = "<TfrxReport><TfrxReportPage Name=\"P\"><TfrxReportTitle Name=\"T\">"
-                                 "<TfrxMemoView Name=\"A\" Memo.Text=\"" +
-                                 QString("旧[1]").toUtf8() +
+                                 "<TfrxMemoView Name=\"A\" " +
+                                 attribute + "=\"" + QString("旧[1]").toUtf8() +
                                  "\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>";
         TReport report;
         QVERIFY(ReadFr3(bytes, report));
@@ -592,7 +599,7 @@ private Q_SLOTS:
         QCOMPARE(memo->text, QString("旧[1]"));
         memo->text = "新";
         const QByteArray written = WriteFr3(report);
-        QVERIFY2(written.contains(QString("Memo.Text=\"新\"").toUtf8()) && !written.contains(" Text="),
+        QVERIFY2(written.contains(attribute + QString("=\"新\"").toUtf8()) && !written.contains(" Text="),
                  written);
     }
 

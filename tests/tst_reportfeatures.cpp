@@ -443,8 +443,9 @@ private Q_SLOTS:
         const QList<Word> words = wordsOf(render(xml, data, &result));
         QCOMPARE(textsOf(words), (QStringList{"题尾", "店五金店"}));
         const QString all = result.warnings.join('\n');
-        for (const char *expected : {"脚本（ScriptText）", "事件脚本 ReportTitle1.OnBeforePrint",
-                                     "条码 BarCode1", "数据带 Overlay1（TfrxOverlay）", "变量 title 没有值"})
+        for (const char *expected :
+             {"脚本（ScriptText）", "事件脚本 ReportTitle1.OnBeforePrint", "条码 BarCode1",
+              "数据带 Overlay1（TfrxOverlay）", "变量 title 没有值", "条件格式 mmRed"})
             QVERIFY2(all.contains(QString::fromUtf8(expected)), qPrintable(all));
         QVERIFY2(!all.contains("shop"), qPrintable(all));
     }

@@ -192,9 +192,8 @@ private:
                 }
             }
             if (!name.isEmpty())
-                element.attributes.append(
-                    {name, decodeEntities(decode(raw, name == QLatin1String("Text") ||
-                                                          name == QLatin1String("Memo.Text")))});
+                element.attributes.append({name, decodeEntities(decode(raw, name == QLatin1String("Text") ||
+                                                                                name.startsWith("Memo.")))});
         }
         return n;
     }

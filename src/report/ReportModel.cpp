@@ -236,12 +236,13 @@ QString colorAttribute(const TReportAttributes &attributes)
     return QStringLiteral("Color");
 }
 
-// The memo text: Text, or Memo.Text in files that keep it there.
+// The memo text: Text, or where older files keep it (Memo.Text, Memo.UTF8W, Memo.UTF8).
 QString textAttribute(const TReportAttributes &attributes)
 {
-    if (!HasAttribute(attributes, QStringLiteral("Text")) &&
-        HasAttribute(attributes, QStringLiteral("Memo.Text")))
-        return QStringLiteral("Memo.Text");
+    if (!HasAttribute(attributes, QStringLiteral("Text")))
+        for (const char *name : {"Memo.Text", "Memo.UTF8W", "Memo.UTF8"})
+            if (HasAttribute(attributes, QLatin1String(name)))
+                return QLatin1String(name);
     return QStringLiteral("Text");
 }
 

@@ -71,6 +71,8 @@ public:
         if (object.kind == TObjectKind::Other)
             add(named(kindOfObject(object.tag), object.name, object.tag));
         events(object.name, object.attributes);
+        if (!AttributeValue(object.attributes, QStringLiteral("Highlight.Condition")).trimmed().isEmpty())
+            add(QStringLiteral("条件格式 %1").arg(object.name));
         for (const TReportElement &child : object.children)
             if (child.tag == QLatin1String("TfrxHighlight") || child.tag == QLatin1String("Highlights"))
                 add(QStringLiteral("条件格式 %1").arg(object.name));
