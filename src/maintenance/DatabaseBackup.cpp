@@ -207,6 +207,7 @@ TBackupResult BackupDatabaseFile(const QString &database, const QString &folder,
                 QStringLiteral("无法读取数据库：") + DbFiles::plainReason(connection.db().lastError());
             return result;
         }
+        const DbFiles::TEarlyWriteback writeback(part);
         if (!DbFiles::exec(connection.db(), QStringLiteral("VACUUM INTO ?"), &error, {part})) {
             result.why = error;
             return result;

@@ -13,6 +13,11 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +53,42 @@ bool syncFile(const QString &path)
 #else
     return ::fsync(file.handle()) == 0;
 #endif
+}
+
+struct TEarlyWriteback::TState
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread thread;
+};
+
+TEarlyWriteback::TEarlyWriteback(const QString &path) : m_state(std::make_unique<TState>())
+{
+#if defined(Q_OS_LINUX)
+    m_state->thread = std::thread([state = m_state.get(), name = QFile::encodeName(path)] {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        std::unique_lock<std::mutex> lock(state->mutex);
+        while (!state->wake.wait_for(lock, std::chrono::milliseconds(250), [state] { return state->stop; }))
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(fd);
+    });
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+TEarlyWriteback::~TEarlyWriteback()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->stop = true;
+    }
+    m_state->wake.notify_all();
+    if (m_state->thread.joinable())
+        m_state->thread.join();
 }
 
 bool syncFolder(const QString &folder)

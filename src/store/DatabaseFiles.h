@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
+
 // The database as files: making one under a temporary name and putting it in
 // place in one step, flushing it to the disk, keeping it to its owner, and
 // saying in plain words why SQLite could not do something with it.
@@ -18,6 +20,23 @@ QString createTemporaryFile(const QString &folder, const QString &what, QString 
 
 // Flushes a file or a folder's entries to the disk.
 bool syncFile(const QString &path);
+
+// While it lives, asks the system every quarter second to start writing the
+// file's new pages to disk, so that a large file written by someone else (VACUUM
+// INTO) is mostly on disk when it is synced. Does nothing where the system has
+// no such call.
+class TEarlyWriteback
+{
+public:
+    explicit TEarlyWriteback(const QString &path);
+    ~TEarlyWriteback();
+    TEarlyWriteback(const TEarlyWriteback &) = delete;
+    TEarlyWriteback &operator=(const TEarlyWriteback &) = delete;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> m_state;
+};
 bool syncFolder(const QString &folder);
 
 // Renames from to to in one step, replacing a file of that name.
