@@ -323,6 +323,24 @@ private Q_SLOTS:
         QCOMPARE(textsOf(words), texts);
     }
 
+    // Three levels: the parts of each item of each order, the detail's header
+    // above each master row's details, a count per item.
+    void subdetail()
+    {
+        TReportData data;
+        data.dataSets["orders"] = {row({{"no", 1}}), row({{"no", 2}})};
+        data.dataSets["items"] = {row({{"order", 1}, {"id", "a"}, {"name", "门"}}),
+                                  row({{"order", 2}, {"id", "b"}, {"name", "窗"}})};
+        data.dataSets["parts"] = {row({{"item", "a"}, {"part", "合页"}}),
+                                  row({{"item", "b"}, {"part", "把手"}}),
+                                  row({{"item", "a"}, {"part", "门锁"}})};
+        data.links["items"] = {"orders", {"no"}, {"order"}};
+        data.links["parts"] = {"items", {"id"}, {"item"}};
+        const QList<Word> words = wordsOf(render(fixture("subdetail"), data));
+        QCOMPARE(textsOf(words), (QStringList{"单1", "明细", "门", "-合页", "-门锁", "共2件", "单2", "明细",
+                                              "窗", "-把手", "共1件"}));
+    }
+
     // An object placed on the page itself prints on every page, at its place.
     void pageObjects()
     {
