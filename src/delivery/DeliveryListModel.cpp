@@ -42,7 +42,7 @@ Qt::Alignment alignmentOf(int column)
 
 } // namespace
 
-TDeliveryListModel::TDeliveryListModel(QObject *parent) : QAbstractTableModel(parent), m_headers(headers()) {}
+TDeliveryListModel::TDeliveryListModel(QObject *parent) : THeaderedTableModel(headers(), parent) {}
 
 const QStringList &TDeliveryListModel::headers()
 {
@@ -213,11 +213,6 @@ int TDeliveryListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_total;
 }
 
-int TDeliveryListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_headers.count();
-}
-
 QVariant TDeliveryListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_total)
@@ -243,21 +238,4 @@ QVariant TDeliveryListModel::data(const QModelIndex &index, int role) const
     default:
         return value;
     }
-}
-
-QVariant TDeliveryListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role == Qt::DisplayRole && m_headers.has(section, orientation))
-        return m_headers.text(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool TDeliveryListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                                       int role)
-{
-    if (!m_headers.has(section, orientation))
-        return QAbstractTableModel::setHeaderData(section, orientation, value, role);
-    m_headers.setText(section, value.toString());
-    Q_EMIT headerDataChanged(orientation, section, section);
-    return true;
 }

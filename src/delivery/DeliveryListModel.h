@@ -3,7 +3,6 @@
 #include "delivery/DeliveryStore.h"
 #include "store/ListHeaders.h"
 
-#include <QAbstractTableModel>
 #include <QHash>
 #include <QMap>
 #include <QVariantList>
@@ -13,7 +12,7 @@
 // a list of a million notes opens at once and stays small however far it is
 // scrolled. A page is found by key (the note IDs around it), or, after a jump,
 // by counting through the index of keys from the nearest page known.
-class TDeliveryListModel : public QAbstractTableModel
+class TDeliveryListModel : public THeaderedTableModel
 {
     Q_OBJECT
 public:
@@ -29,11 +28,7 @@ public:
     int rowOfDeliveryNO(const QString &deliveryNO); // -1 when not listed
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                       int role = Qt::EditRole) override;
 
     static const QStringList &headers();
     static const QList<int> &columnWidths();
@@ -58,7 +53,6 @@ private:
     TDeliveryFilter m_filter = TDeliveryFilter::All;
     QString m_from, m_to;
     int m_total = 0;
-    TListHeaders m_headers;
     // Rows of the pages shown lately (at most kKeptPages), and the key bounds of
     // every page read since the last refresh.
     mutable QHash<int, QList<TRow>> m_pages;

@@ -3,9 +3,9 @@
 #include "common/Money.h"
 
 TProductPickerModel::TProductPickerModel(QObject *parent)
-    : QAbstractTableModel(parent),
-      m_headers({QStringLiteral("序号"), QStringLiteral("助记码"), QStringLiteral("名称及规格"),
-                 QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("明细备注")})
+    : THeaderedTableModel({QStringLiteral("序号"), QStringLiteral("助记码"), QStringLiteral("名称及规格"),
+                           QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("明细备注")},
+                          parent)
 {
 }
 
@@ -27,11 +27,6 @@ QString TProductPickerModel::textAt(int row, int column) const
 int TProductPickerModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-int TProductPickerModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_headers.count();
 }
 
 QVariant TProductPickerModel::data(const QModelIndex &index, int role) const
@@ -68,21 +63,4 @@ QVariant TProductPickerModel::data(const QModelIndex &index, int role) const
     default:
         return QVariant();
     }
-}
-
-QVariant TProductPickerModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role == Qt::DisplayRole && m_headers.has(section, orientation))
-        return m_headers.text(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool TProductPickerModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                                        int role)
-{
-    if (!m_headers.has(section, orientation))
-        return QAbstractTableModel::setHeaderData(section, orientation, value, role);
-    m_headers.setText(section, value.toString());
-    Q_EMIT headerDataChanged(orientation, section, section);
-    return true;
 }

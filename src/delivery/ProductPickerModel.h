@@ -3,12 +3,10 @@
 #include "delivery/ProductIndex.h"
 #include "store/ListHeaders.h"
 
-#include <QAbstractTableModel>
-
 // The product picker's rows: products whose code or name contains the search,
 // newest first, served from the in-memory product index, so a keystroke costs
 // no database query.
-class TProductPickerModel : public QAbstractTableModel
+class TProductPickerModel : public THeaderedTableModel
 {
     Q_OBJECT
 public:
@@ -23,14 +21,9 @@ public:
     void forgetSearches() { m_index.forgetSearches(); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                       int role = Qt::EditRole) override;
 
 private:
     TProductIndex m_index;
     QList<int> m_rows; // positions in the index
-    TListHeaders m_headers;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractItemModel>
+#include <QAbstractTableModel>
 #include <QStringList>
 
 // The column titles of a list model, kept by the model itself so that custom
@@ -20,4 +20,39 @@ public:
 
 private:
     QStringList m_texts;
+};
+
+// A table model with such titles; the rows are the subclass's.
+// (No Q_OBJECT: it adds no signals or slots, and the subclasses have theirs.)
+class THeaderedTableModel : public QAbstractTableModel
+{
+public:
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_headers.count();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (role == Qt::DisplayRole && m_headers.has(section, orientation))
+            return m_headers.text(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override
+    {
+        if (!m_headers.has(section, orientation))
+            return QAbstractTableModel::setHeaderData(section, orientation, value, role);
+        m_headers.setText(section, value.toString());
+        Q_EMIT headerDataChanged(orientation, section, section);
+        return true;
+    }
+
+protected:
+    THeaderedTableModel(const QStringList &headers, QObject *parent)
+        : QAbstractTableModel(parent), m_headers(headers)
+    {
+    }
+
+private:
+    TListHeaders m_headers;
 };
