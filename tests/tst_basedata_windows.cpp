@@ -563,7 +563,8 @@ private Q_SLOTS:
     }
 
     // The base-data windows take the custom texts when created, and keep them in
-    // their list headers; status lines and pictures keep their own texts.
+    // their list headers; the status line and the list count take the words of
+    // the language as the program sets them; pictures keep their own texts.
     void customTexts()
     {
         TTestEnv env;
@@ -574,11 +575,11 @@ private Q_SLOTS:
         QCOMPARE(product.lblPrice->text(), QString("Unit price"));
         QCOMPARE(product.grpCtrl->title(), QString("Edit"));
         QCOMPARE(product.imgRefreshProUnit->toolTip(), QString("刷新"));
-        QCOMPARE(product.lblMsg->text(), QString("提示"));
+        QCOMPARE(product.lblMsg->text(), QString("Note"));
         product.show();
         QCOMPARE(headers(product.sgList),
                  QStringList({"No.", "ID", "Code", "Product", "Unit", "Unit price", "Remark"}));
-        QCOMPARE(product.gbList->title(), QString("产品总数: 0")); // set by the program as it runs
+        QCOMPARE(product.gbList->title(), QString("Products: 0")); // set by the program as it runs
 
         const auto customer = programWindow("TfrmCustomer");
         QCOMPARE(customer->windowTitle(), QString("Customers"));
