@@ -10,6 +10,7 @@
 // brute-force search in memory, the list against the table. A mismatch stops
 // the program with a message.
 
+#include "BenchCommon.h"
 #include "GenerateData.h"
 #include "PickerReference.h"
 #include "RawSqlite.h"
@@ -71,17 +72,8 @@ struct TContext
 
 TContext *g = nullptr;
 
-[[noreturn]] void fail(const QString &message)
-{
-    std::fprintf(stderr, "\ntavrin-bench: CHECK FAILED: %s\n", qPrintable(message));
-    std::fflush(stderr);
-    std::exit(3);
-}
-
-std::string utf8(const QString &s)
-{
-    return s.toStdString();
-}
+using BenchCommon::Fail;
+using BenchCommon::Utf8;
 
 QString savedNumber()
 {
@@ -119,7 +111,7 @@ void NoteListOurs(benchmark::State &state, TDeliveryFilter filter)
 void NoteListRaw(benchmark::State &state, TDeliveryFilter filter)
 {
     const auto [from, to] = FilterRange(filter);
-    const std::string first = utf8(from), last = utf8(to);
+    const std::string first = Utf8(from), last = Utf8(to);
     const std::string where = from.isEmpty() ? "" : " WHERE DeliveryDate BETWEEN ? AND ?";
     int64_t listed = 0;
     for (auto _ : state) {
@@ -174,7 +166,7 @@ void PickerOurs(benchmark::State &state, QString text)
 void PickerRaw(benchmark::State &state, QString text)
 {
     const QString trimmed = text.trimmed();
-    const std::string pattern = utf8('%' + trimmed + '%');
+    const std::string pattern = Utf8('%' + trimmed + '%');
     int64_t fetched = 0;
     for (auto _ : state) {
         std::string sql = "SELECT ID, Code, Name, Unit, Price, Remark FROM tb_Product";
@@ -236,8 +228,8 @@ void StatOurs(benchmark::State &state, TStatKind kind)
 void StatRaw(benchmark::State &state, TStatKind kind)
 {
     QVariantList params;
-    const std::string sql = utf8(StatQuerySql(kind, lastYear(), params));
-    const std::string first = utf8(params[0].toString()), last = utf8(params[1].toString());
+    const std::string sql = Utf8(StatQuerySql(kind, lastYear(), params));
+    const std::string first = Utf8(params[0].toString()), last = Utf8(params[1].toString());
     const int columns = kind == TStatKind::Notes ? 11 : 6; // the count and the sum last
     int64_t rows = 0;
     for (auto _ : state) {
@@ -259,8 +251,8 @@ void StatRaw(benchmark::State &state, TStatKind kind)
 void checkStatistics()
 {
     const TStatConditions year = lastYear();
-    const std::string first = utf8(year.begin.toString("yyyy-MM-dd 00:00:00"));
-    const std::string last = utf8(year.end.toString("yyyy-MM-dd 23:59:59"));
+    const std::string first = Utf8(year.begin.toString("yyyy-MM-dd 00:00:00"));
+    const std::string last = Utf8(year.end.toString("yyyy-MM-dd 23:59:59"));
     int64_t notes = 0;
     TCents noteCents = 0, lineCents = 0;
     {
@@ -281,15 +273,15 @@ void checkStatistics()
     }
     TStatModel byNote(TStatKind::Notes), byProduct(TStatKind::Sales);
     if (!byNote.run(year) || !byProduct.run(year))
-        fail(QStringLiteral("the statistics failed"));
+        Fail(QStringLiteral("the statistics failed"));
     if (byNote.resultCount() != notes || byNote.totalAmount() != noteCents)
-        fail(QStringLiteral("statistics by note: %1 notes, %2 in all; counted here %3 and %4")
+        Fail(QStringLiteral("statistics by note: %1 notes, %2 in all; counted here %3 and %4")
                  .arg(byNote.resultCount())
                  .arg(MoneyText(byNote.totalAmount()))
                  .arg(notes)
                  .arg(MoneyText(noteCents)));
     if (byProduct.totalAmount() != lineCents)
-        fail(QStringLiteral("statistics by product: %1 in all; the lines add up to %2")
+        Fail(QStringLiteral("statistics by product: %1 in all; the lines add up to %2")
                  .arg(MoneyText(byProduct.totalAmount()), MoneyText(lineCents)));
     std::printf("check: a year's statistics — %lld notes, %d product rows, %s — match the rows summed here\n",
                 static_cast<long long>(notes), byProduct.resultCount(), qPrintable(MoneyText(noteCents)));
@@ -315,7 +307,7 @@ void SaveRaw(benchmark::State &state)
     const std::vector<std::string> &h = g->rawHeader;
     const double total = CentsToDouble(g->noteToSave.TotalMoney);
     for (auto _ : state) {
-        const std::string no = utf8(savedNumber());
+        const std::string no = Utf8(savedNumber());
         g->raw.exec("BEGIN IMMEDIATE");
         {
             TRawStmt header(g->raw,
@@ -347,7 +339,7 @@ void SaveRaw(benchmark::State &state)
             TRawStmt known(g->raw, "SELECT 1 FROM tb_Customer WHERE CustomerName = ? COLLATE NOCASE LIMIT 1");
             known.bind(1, h[1]);
             if (!known.step())
-                fail(QStringLiteral("the customer of the saved note is not known"));
+                Fail(QStringLiteral("the customer of the saved note is not known"));
         }
         g->raw.exec("COMMIT");
     }
@@ -372,7 +364,7 @@ void LoadOurs(benchmark::State &state)
 
 void LoadRaw(benchmark::State &state)
 {
-    const std::string no = utf8(g->noteWith20Lines);
+    const std::string no = Utf8(g->noteWith20Lines);
     int lines = 0;
     for (auto _ : state) {
         TRawStmt header(g->raw,
@@ -381,7 +373,7 @@ void LoadRaw(benchmark::State &state)
                         "Storage, Accounting FROM tb_DeliveryMain WHERE DeliveryNO = ?");
         header.bind(1, no);
         if (!header.step())
-            fail(QStringLiteral("note %1 vanished").arg(g->noteWith20Lines));
+            Fail(QStringLiteral("note %1 vanished").arg(g->noteWith20Lines));
         for (int c = 0; c < 13; ++c) {
             std::string_view value = header.text(c);
             benchmark::DoNotOptimize(value);
@@ -444,8 +436,8 @@ TImportBench &importBench()
     const char *units[] = {"个", "盒", "包", "米", "套"};
     for (int i = 0; i < kImportRows; ++i) {
         TImportRow row;
-        row.code = utf8(QStringLiteral("IM%1").arg(i, 5, 10, QChar('0')));
-        row.name = utf8(QStringLiteral("〔导入〕六角螺栓 M%1×%2").arg(3 + i % 20).arg(10 + i));
+        row.code = Utf8(QStringLiteral("IM%1").arg(i, 5, 10, QChar('0')));
+        row.name = Utf8(QStringLiteral("〔导入〕六角螺栓 M%1×%2").arg(3 + i % 20).arg(10 + i));
         row.unit = units[i % 5];
         row.price = (i % 5000) / 4.0 + 0.25;
         row.remark = i % 3 ? "" : "新品";
@@ -459,7 +451,7 @@ TImportBench &importBench()
         bench.rows.push_back(std::move(row));
     }
     if (workbook_close(book) != LXW_NO_ERROR)
-        fail(QStringLiteral("cannot write %1").arg(bench.path));
+        Fail(QStringLiteral("cannot write %1").arg(bench.path));
     return bench;
 }
 
@@ -523,7 +515,7 @@ void ImportRaw(benchmark::State &state)
                     g->raw.exec("COMMIT");
             }
             if (stored != kImportRows)
-                fail(QStringLiteral("raw import stored %1 rows").arg(stored));
+                Fail(QStringLiteral("raw import stored %1 rows").arg(stored));
         }
         state.PauseTiming();
         removeImportedProducts();
@@ -536,12 +528,7 @@ void ImportRaw(benchmark::State &state)
 
 void loadProducts()
 {
-    TRawStmt q(g->raw, "SELECT ID, Code, Name, Unit, Price, Remark FROM tb_Product");
-    auto text = [&q](int c) {
-        return QString::fromUtf8(q.text(c).data(), static_cast<qsizetype>(q.text(c).size()));
-    };
-    while (q.step())
-        g->products.append({q.integer(0), text(1), text(2), text(3), q.real(4), text(5)});
+    g->products = BenchCommon::LoadProducts(g->raw);
 }
 
 void checkPicker()
@@ -555,21 +542,21 @@ void checkPicker()
         bool ok = false;
         const QList<TProductHit> ours = SearchProducts(text, &ok);
         if (!ok)
-            fail(QStringLiteral("SearchProducts(\"%1\") failed").arg(text));
+            Fail(QStringLiteral("SearchProducts(\"%1\") failed").arg(text));
         const QList<TProductHit> expected = PickerReference::Search(g->products, text);
         const QString difference = PickerReference::Difference(ours, expected);
         if (!difference.isEmpty())
-            fail(QStringLiteral("picker search \"%1\" differs from the reference: %2").arg(text, difference));
+            Fail(QStringLiteral("picker search \"%1\" differs from the reference: %2").arg(text, difference));
         // The editor's picker lists the same rows.
         TProductPickerModel model;
         if (!model.search(text))
-            fail(QStringLiteral("the picker model cannot search \"%1\"").arg(text));
+            Fail(QStringLiteral("the picker model cannot search \"%1\"").arg(text));
         bool same = model.rowCount() == ours.size();
         for (int r = 0; same && r < model.rowCount(); ++r)
             same = model.textAt(r, TProductPickerModel::ColCode) == ours[r].Code &&
                    model.textAt(r, TProductPickerModel::ColPrice) == ours[r].Price;
         if (!same)
-            fail(QStringLiteral("the picker model's rows for \"%1\" differ from the search").arg(text));
+            Fail(QStringLiteral("the picker model's rows for \"%1\" differ from the search").arg(text));
         std::printf("check: picker \"%s\" = reference (%lld hits)\n", qPrintable(text),
                     static_cast<long long>(ours.size()));
     }
@@ -577,34 +564,34 @@ void checkPicker()
     const QList<TProductHit> code = SearchProducts(QStringLiteral("cp001"));
     if (g->products.size() >= 199 && (code.size() != 100 || code.first().Code != QStringLiteral("CP00199") ||
                                       code.last().Code != QStringLiteral("CP00100")))
-        fail(QStringLiteral("searching \"cp001\" does not list CP00199 … CP00100"));
+        Fail(QStringLiteral("searching \"cp001\" does not list CP00199 … CP00100"));
 }
 
 void checkList(TDeliveryFilter filter, const QString &name)
 {
     TDeliveryListModel model;
     if (!model.refresh(filter))
-        fail(QStringLiteral("the %1 list cannot be filled").arg(name));
+        Fail(QStringLiteral("the %1 list cannot be filled").arg(name));
     const auto [from, to] = FilterRange(filter);
     const std::string where = from.isEmpty() ? "" : " WHERE DeliveryDate BETWEEN ? AND ?";
     TRawStmt count(g->raw, "SELECT COUNT(*) FROM tb_DeliveryMain" + where);
     TRawStmt list(g->raw, "SELECT DeliveryNO FROM tb_DeliveryMain" + where + " ORDER BY ID DESC LIMIT 40");
-    const std::string first = utf8(from), last = utf8(to);
+    const std::string first = Utf8(from), last = Utf8(to);
     if (!from.isEmpty()) {
         count.bind(1, first).bind(2, last);
         list.bind(1, first).bind(2, last);
     }
     const int64_t total = count.step() ? count.integer(0) : -1;
     if (model.totalCount() != total)
-        fail(QStringLiteral("the %1 list counts %2 notes, the table %3")
+        Fail(QStringLiteral("the %1 list counts %2 notes, the table %3")
                  .arg(name)
                  .arg(model.totalCount())
                  .arg(total));
     if (total == 0)
-        fail(QStringLiteral("the %1 list is empty: generate the data again this month").arg(name));
+        Fail(QStringLiteral("the %1 list is empty: generate the data again this month").arg(name));
     for (int r = 0; list.step(); ++r)
-        if (utf8(model.deliveryNOAt(r)) != list.text(0))
-            fail(QStringLiteral("row %1 of the %2 list is %3, the table says %4")
+        if (Utf8(model.deliveryNOAt(r)) != list.text(0))
+            Fail(QStringLiteral("row %1 of the %2 list is %3, the table says %4")
                      .arg(r)
                      .arg(name, model.deliveryNOAt(r), QString::fromStdString(std::string(list.text(0)))));
     std::printf("check: %s list = table (%lld notes)\n", qPrintable(name), static_cast<long long>(total));
@@ -628,10 +615,10 @@ void pickNoteWith20Lines()
         }
     }
     if (g->noteWith20Lines.isEmpty())
-        fail(QStringLiteral("no note with 20 lines in the middle of the list"));
+        Fail(QStringLiteral("no note with 20 lines in the middle of the list"));
     const std::optional<TDeliveryNote> note = LoadDeliveryNote(g->noteWith20Lines);
     if (!note || note->Lines.size() != 20 || note->DeliveryNO != g->noteWith20Lines)
-        fail(QStringLiteral("LoadDeliveryNote(%1) does not give its 20 lines").arg(g->noteWith20Lines));
+        Fail(QStringLiteral("LoadDeliveryNote(%1) does not give its 20 lines").arg(g->noteWith20Lines));
     std::printf("check: note %s reopens with its 20 lines\n", qPrintable(g->noteWith20Lines));
 }
 
@@ -644,7 +631,7 @@ void prepareNoteToSave()
                           "SELECT CustomerName, CustomerRealName, CustomerPhone, CustomerAddress FROM "
                           "tb_Customer ORDER BY id LIMIT 1");
         if (!customer.step())
-            fail(QStringLiteral("no customer"));
+            Fail(QStringLiteral("no customer"));
         auto text = [&customer](int c) { return QString::fromStdString(std::string(customer.text(c))); };
         n.CustomerName = text(0);
         n.CustomerRealName = text(1);
@@ -669,28 +656,28 @@ void prepareNoteToSave()
     }
     n.TotalMoneyBig = MoneyToChinese(CentsToDouble(n.TotalMoney));
 
-    g->rawHeader = {utf8(StoredDateText(n.DeliveryDate)),
-                    utf8(n.CustomerName),
-                    utf8(n.CustomerRealName),
-                    utf8(n.CustomerPhone),
-                    utf8(n.CustomerAddress),
-                    utf8(n.TotalMoneyBig),
-                    utf8(n.Remark),
-                    utf8(n.CreateRealName),
-                    utf8(n.Director),
-                    utf8(n.Storage),
-                    utf8(n.Accounting)};
+    g->rawHeader = {Utf8(StoredDateText(n.DeliveryDate)),
+                    Utf8(n.CustomerName),
+                    Utf8(n.CustomerRealName),
+                    Utf8(n.CustomerPhone),
+                    Utf8(n.CustomerAddress),
+                    Utf8(n.TotalMoneyBig),
+                    Utf8(n.Remark),
+                    Utf8(n.CreateRealName),
+                    Utf8(n.Director),
+                    Utf8(n.Storage),
+                    Utf8(n.Accounting)};
     for (const TDeliveryLine &line : n.Lines) {
-        TRawLine l{utf8(line.Product),
-                   utf8(line.ProUnit),
-                   utf8(line.Remark),
+        TRawLine l{Utf8(line.Product),
+                   Utf8(line.ProUnit),
+                   Utf8(line.Remark),
                    CentsToDouble(line.Price),
                    CentsToDouble(line.Num),
                    CentsToDouble(line.SubTotal),
                    {}};
         const QStringList digits = MoneyDigitColumns(MoneyText(line.SubTotal));
         for (int m = 0; m < 9; ++m)
-            l.digits[static_cast<size_t>(m)] = utf8(digits.value(m));
+            l.digits[static_cast<size_t>(m)] = Utf8(digits.value(m));
         g->rawLines.push_back(std::move(l));
     }
 
@@ -698,15 +685,15 @@ void prepareNoteToSave()
     TDeliveryNote probe = n;
     probe.DeliveryNO = savedNumber();
     if (!AddDeliveryNote(probe))
-        fail(QStringLiteral("AddDeliveryNote failed"));
+        Fail(QStringLiteral("AddDeliveryNote failed"));
     const std::optional<TDeliveryNote> back = LoadDeliveryNote(probe.DeliveryNO);
     if (!back || back->Lines.size() != probe.Lines.size() || back->TotalMoney != probe.TotalMoney ||
         back->CustomerName != probe.CustomerName)
-        fail(QStringLiteral("a saved note does not read back as it was saved"));
+        Fail(QStringLiteral("a saved note does not read back as it was saved"));
     for (qsizetype i = 0; i < probe.Lines.size(); ++i) {
         const TDeliveryLine &a = back->Lines[i], &b = probe.Lines[i];
         if (a.Product != b.Product || a.Num != b.Num || a.Price != b.Price || a.SubTotal != b.SubTotal)
-            fail(QStringLiteral("line %1 of a saved note reads back changed").arg(i + 1));
+            Fail(QStringLiteral("line %1 of a saved note reads back changed").arg(i + 1));
     }
     BenchData::RemoveSavedNotes(AppPaths::databaseFile());
     std::printf("check: a 50-line note saves and reads back unchanged\n");
@@ -718,7 +705,7 @@ void checkAndRemoveSavedNotes()
     const int64_t notes = g->raw.scalar("SELECT COUNT(*) FROM tb_DeliveryMain WHERE DeliveryNO LIKE 'Z%'");
     const int64_t lines = g->raw.scalar("SELECT COUNT(*) FROM tb_DeliveryDetail WHERE DeliveryNO LIKE 'Z%'");
     if (lines != notes * TDeliveryNote::MaxLines)
-        fail(QStringLiteral("%1 saved notes hold %2 lines, not %3 each")
+        Fail(QStringLiteral("%1 saved notes hold %2 lines, not %3 each")
                  .arg(notes)
                  .arg(lines)
                  .arg(TDeliveryNote::MaxLines));
@@ -887,13 +874,13 @@ int main(int argc, char *argv[])
     InstallPromptHandler(&context.prompts); // a message box would wait for a click that never comes
     TBenchDataInfo info;
     if (!BenchData::ReadInfo(dir, &info))
-        fail(QStringLiteral("no benchmark data in %1: run tavrin-bench-data --out %1").arg(dir));
+        Fail(QStringLiteral("no benchmark data in %1: run tavrin-bench-data --out %1").arg(dir));
     BenchData::UseDataFolder(dir);
     BenchData::RemoveSavedNotes(AppPaths::databaseFile()); // left by an interrupted run
     if (!OpenDatabase())
-        fail(QStringLiteral("the program cannot open %1").arg(AppPaths::databaseFile()));
+        Fail(QStringLiteral("the program cannot open %1").arg(AppPaths::databaseFile()));
     try {
-        context.raw.open(utf8(AppPaths::databaseFile()));
+        context.raw.open(Utf8(AppPaths::databaseFile()));
         context.raw.exec("PRAGMA synchronous = FULL"); // as the program writes
         std::printf("data: %s — %d notes, %lld lines, %d products, %d customers\n",
                     qPrintable(QDir(dir).absolutePath()), info.sizes.notes,
@@ -906,7 +893,7 @@ int main(int argc, char *argv[])
         prepareNoteToSave();
         checkStatistics();
         if (!context.prompts.shown.isEmpty())
-            fail(QStringLiteral("the program showed a message: %1").arg(context.prompts.texts().join(" / ")));
+            Fail(QStringLiteral("the program showed a message: %1").arg(context.prompts.texts().join(" / ")));
         std::printf("\n");
         std::fflush(stdout);
 
@@ -917,10 +904,10 @@ int main(int argc, char *argv[])
         benchmark::Shutdown();
         checkAndRemoveSavedNotes();
     } catch (const std::exception &e) {
-        fail(QString::fromStdString(e.what()));
+        Fail(QString::fromStdString(e.what()));
     }
     if (!context.prompts.shown.isEmpty())
-        fail(QStringLiteral("the program showed a message while timed: %1")
+        Fail(QStringLiteral("the program showed a message while timed: %1")
                  .arg(context.prompts.texts().join(" / ")));
     CloseDatabase();
     context.raw.exec("PRAGMA wal_checkpoint(TRUNCATE)");

@@ -13,6 +13,7 @@
 // Before timing, the picker's hits after typing on, deleting and retyping are
 // compared with a brute-force search in memory; a mismatch stops the program.
 
+#include "BenchCommon.h"
 #include "GenerateData.h"
 #include "PickerReference.h"
 #include "RawSqlite.h"
@@ -61,17 +62,8 @@ constexpr int kScreenRows = 40;
 constexpr int kListColumns = 10;
 constexpr int kPickerScreen = 10;
 
-[[noreturn]] void fail(const QString &message)
-{
-    std::fprintf(stderr, "\ntavrin-bench-ux: CHECK FAILED: %s\n", qPrintable(message));
-    std::fflush(stderr);
-    std::exit(3);
-}
-
-std::string utf8(const QString &s)
-{
-    return s.toStdString();
-}
+using BenchCommon::Fail;
+using BenchCommon::Utf8;
 
 double residentMegabytes()
 {
@@ -98,7 +90,7 @@ void readScreen(const TDeliveryListModel &model, int firstRow)
 void rawListScreen(TDeliveryFilter filter, bool fromTheEnd)
 {
     const auto [from, to] = FilterRange(filter);
-    const std::string first = utf8(from), last = utf8(to);
+    const std::string first = Utf8(from), last = Utf8(to);
     const std::string where = from.isEmpty() ? "" : " WHERE DeliveryDate BETWEEN ? AND ?";
     TRawStmt count(g->raw, "SELECT COUNT(*) FROM tb_DeliveryMain" + where);
     TRawStmt list(g->raw, "SELECT ID, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, CustomerRealName, "
@@ -150,9 +142,9 @@ void SaveAsEditorRaw(benchmark::State &state)
     std::vector<std::string> lineTexts;
     for (const TEditorRow &row : g->typedRows)
         for (const QString &text : {row.Product, row.ProUnit, row.Remark})
-            lineTexts.push_back(utf8(text));
-    const std::string date = utf8(StoredDateText(g->header.DeliveryDate));
-    const std::string customer = utf8(g->header.CustomerName);
+            lineTexts.push_back(Utf8(text));
+    const std::string date = Utf8(StoredDateText(g->header.DeliveryDate));
+    const std::string customer = Utf8(g->header.CustomerName);
     for (auto _ : state) {
         const std::string no = "Y" + std::to_string(1000000 + ++g->rawSaved);
         g->raw.exec("BEGIN IMMEDIATE");
@@ -262,7 +254,7 @@ void PickerNarrowOurs(benchmark::State &state, QString before, QString after)
 // picker fetches at once).
 void PickerNarrowRaw(benchmark::State &state, QString, QString after)
 {
-    const std::string pattern = utf8('%' + after.trimmed() + '%');
+    const std::string pattern = Utf8('%' + after.trimmed() + '%');
     for (auto _ : state) {
         TRawStmt query(g->raw, "SELECT ID, Code, Name, Unit, Price, Remark FROM tb_Product "
                                "WHERE Code LIKE ? OR Name LIKE ? ORDER BY ID DESC");
@@ -284,7 +276,7 @@ void BackupOurs(benchmark::State &state)
             BackupDatabaseFile(AppPaths::databaseFile(), g->backups.path(), Clock::now());
         state.PauseTiming();
         if (!result.ok)
-            fail(QStringLiteral("the backup failed: %1").arg(result.why));
+            Fail(QStringLiteral("the backup failed: %1").arg(result.why));
         QFile::remove(result.path);
         state.ResumeTiming();
     }
@@ -293,7 +285,7 @@ void BackupOurs(benchmark::State &state)
 
 void BackupRaw(benchmark::State &state)
 {
-    const std::string target = utf8(g->backups.filePath(QStringLiteral("raw.bak")));
+    const std::string target = Utf8(g->backups.filePath(QStringLiteral("raw.bak")));
     for (auto _ : state) {
         g->raw.exec("VACUUM INTO '" + target + "'");
         state.PauseTiming();
@@ -306,12 +298,7 @@ void BackupRaw(benchmark::State &state)
 
 void loadProducts()
 {
-    TRawStmt q(g->raw, "SELECT ID, Code, Name, Unit, Price, Remark FROM tb_Product");
-    auto text = [&q](int c) {
-        return QString::fromUtf8(q.text(c).data(), static_cast<qsizetype>(q.text(c).size()));
-    };
-    while (q.step())
-        g->products.append({q.integer(0), text(1), text(2), text(3), q.real(4), text(5)});
+    g->products = BenchCommon::LoadProducts(g->raw);
 }
 
 // Typing on, deleting back, retyping and wildcards, each keystroke compared with
@@ -328,7 +315,7 @@ void checkPickerKeystrokes()
     for (const QStringList &keystrokes : sequences)
         for (const QString &text : keystrokes) {
             if (!model.search(text))
-                fail(QStringLiteral("the picker cannot search \"%1\"").arg(text));
+                Fail(QStringLiteral("the picker cannot search \"%1\"").arg(text));
             const QList<TProductHit> expected = PickerReference::Search(g->products, text);
             QList<TProductHit> shown;
             shown.reserve(model.rowCount());
@@ -340,7 +327,7 @@ void checkPickerKeystrokes()
                               model.textAt(r, TProductPickerModel::ColRemark)});
             const QString difference = PickerReference::Difference(shown, expected);
             if (!difference.isEmpty())
-                fail(QStringLiteral("picker after typing \"%1\": %2").arg(text, difference));
+                Fail(QStringLiteral("picker after typing \"%1\": %2").arg(text, difference));
         }
     std::printf("check: the picker equals the reference after %lld keystroke sequences over %lld products\n",
                 static_cast<long long>(sequences.size()), static_cast<long long>(g->products.size()));
@@ -352,7 +339,7 @@ void prepareTypedNote()
 {
     TRawStmt customer(g->raw, "SELECT CustomerName, CustomerRealName FROM tb_Customer ORDER BY ID LIMIT 1");
     if (!customer.step())
-        fail(QStringLiteral("no customer"));
+        Fail(QStringLiteral("no customer"));
     g->header.CustomerName = QString::fromStdString(std::string(customer.text(0)));
     g->header.CustomerRealName = QString::fromStdString(std::string(customer.text(1)));
     g->header.DeliveryDate = QDateTime(Clock::today(), QTime(10, 30));
@@ -432,13 +419,13 @@ int main(int argc, char *argv[])
     InstallPromptHandler(&context.prompts);
     TBenchDataInfo info;
     if (!BenchData::ReadInfo(dir, &info))
-        fail(QStringLiteral("no benchmark data in %1: run tavrin-bench-data --out %1").arg(dir));
+        Fail(QStringLiteral("no benchmark data in %1: run tavrin-bench-data --out %1").arg(dir));
     BenchData::UseDataFolder(dir);
     BenchData::RemoveSavedNotes(AppPaths::databaseFile());
     if (!OpenDatabase())
-        fail(QStringLiteral("the program cannot open %1").arg(AppPaths::databaseFile()));
+        Fail(QStringLiteral("the program cannot open %1").arg(AppPaths::databaseFile()));
     try {
-        context.raw.open(utf8(AppPaths::databaseFile()));
+        context.raw.open(Utf8(AppPaths::databaseFile()));
         context.raw.exec("PRAGMA synchronous = FULL"); // as the program writes
         removeRawSaves();
         std::printf("data: %s — %d notes, %lld lines, %d products, %d customers, %.0f MB\n",
@@ -449,17 +436,17 @@ int main(int argc, char *argv[])
         checkPickerKeystrokes();
         prepareTypedNote();
         if (!context.prompts.shown.isEmpty())
-            fail(QStringLiteral("the program showed a message: %1").arg(context.prompts.texts().join(" / ")));
+            Fail(QStringLiteral("the program showed a message: %1").arg(context.prompts.texts().join(" / ")));
         std::fflush(stdout);
         registerCases();
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         removeRawSaves();
     } catch (const std::exception &e) {
-        fail(QString::fromStdString(e.what()));
+        Fail(QString::fromStdString(e.what()));
     }
     if (!context.prompts.shown.isEmpty())
-        fail(QStringLiteral("the program showed a message while timed: %1")
+        Fail(QStringLiteral("the program showed a message while timed: %1")
                  .arg(context.prompts.texts().join(" / ")));
     CloseDatabase();
     BenchData::RemoveSavedNotes(AppPaths::databaseFile());

@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "common/AtomicFile.h"
 #include "config/AppPaths.h"
 #include "config/IniHelper.h"
 
@@ -303,6 +304,27 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(IniWriteString("SqlServer", "Password", "x"));
         QCOMPARE(int(QFile::permissions(path) & 0x7077), int(QFile::ReadOwner | QFile::WriteOwner));
+    }
+
+    // Settings and language files are replaced through a rename; a folder and a
+    // file with Chinese names (简体中文.ini is written on every custom text) must
+    // work as ASCII ones do, and leave no temporary file behind.
+    void filesWithChineseNamesAreReplaced()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath("数据 目录");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/简体中文.ini";
+        QString error;
+        QVERIFY2(ReplaceFileContents(path, "[A]\nx=1\n", &error), qPrintable(error));
+        QVERIFY2(ReplaceFileContents(path, "[A]\nx=2\n", &error), qPrintable(error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[A]\nx=2\n"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"简体中文.ini"});
+        QVERIFY(!ReplaceFileContents(folder + "/没有/x.ini", "x", &error));
+        QVERIFY(!error.isEmpty());
     }
 };
 
