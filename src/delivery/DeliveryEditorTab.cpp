@@ -3,6 +3,7 @@
 #include "basedata/CustomerStore.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
+#include "config/LanguageHelper.h"
 #include "delivery/DeliveryNumber.h"
 #include "delivery/DeliveryStore.h"
 #include "delivery/EditorDraft.h"
@@ -680,7 +681,7 @@ QString TDeliveryEditorTab::addNote()
     IncDeliveryNOBeginNum();
     setNumber(GetDeliveryNO());
     CleanDelivery();
-    Q_EMIT statusMessage(QStringLiteral("已保存 送货单 ") + *stored);
+    Q_EMIT statusMessage(CustomText(QStringLiteral("已保存 送货单")) + QLatin1Char(' ') + *stored);
     return *stored;
 }
 
@@ -714,7 +715,7 @@ void TDeliveryEditorTab::btnEditClick()
     setNumber(GetDeliveryNO());
     btnEdit->setEnabled(false);
     CleanDelivery();
-    Q_EMIT statusMessage(QStringLiteral("已修改 送货单 ") + changed);
+    Q_EMIT statusMessage(CustomText(QStringLiteral("已修改 送货单")) + QLatin1Char(' ') + changed);
 }
 
 bool TDeliveryEditorTab::OpenForChange(const QString &deliveryNO)

@@ -106,6 +106,7 @@ TfrmStatBase::TfrmStatBase(const TStatWindowSpec &spec, QWidget *parent)
     imgRefreshCreateRealName = RefreshPicture(grpCondition, QStringLiteral("imgRefreshCreateRealName"));
     styleBox = listBox(grpCondition, spec.styleName);
     styleBox->addItems(showStyles());
+    TranslateItemsOf(styleBox); // chosen by position; the words follow the language
     styleBox->setCurrentIndex(0);
     styleBox->setMinimumContentsLength(8);
     lbl1 = new QLabel(QStringLiteral("显示方式"), grpCondition);
