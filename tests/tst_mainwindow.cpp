@@ -1,6 +1,8 @@
 #include "ReadOnlyFile.h"
 #include "TestEnv.h"
 
+#include "basedata/ufrmCustomer.h"
+
 #include "app/TApplication.h"
 #include "app/ufrmMain.h"
 #include "common/PasswordHash.h"
@@ -93,7 +95,13 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { ClearCurrentUser(); }
+    // Each test starts with no user and an empty window registry: a test that
+    // needs the program's windows registers them itself.
+    void init()
+    {
+        ClearCurrentUser();
+        ClearWindowRegistry();
+    }
 
     void menuMatchesTheTable()
     {
@@ -178,6 +186,22 @@ private Q_SLOTS:
         QVERIFY(!before.contains(window));
         QVERIFY(QApplication::topLevelWidgets().contains(window));
         QCOMPARE(window->parentWidget(), &main);
+    }
+
+    // A menu item whose window is not registered opens nothing and says nothing.
+    void unregisteredWindowsDoNothing()
+    {
+        TTestEnv env;
+        QVERIFY(SetCurrentUser({"admin", "admin", QStringLiteral("管理员")}));
+        TfrmMain main;
+        const QWidgetList before = QApplication::topLevelWidgets();
+        main.findChild<QAction *>("mniCustomer")->trigger();
+        QVERIFY(env.prompts.shown.isEmpty());
+        QCOMPARE(QApplication::topLevelWidgets().size(), before.size());
+        QVERIFY(RegisteredWindowClasses().isEmpty());
+        RegisterProgramWindows();
+        main.findChild<QAction *>("mniCustomer")->trigger();
+        QVERIFY(ExistingWindowOf<TfrmCustomer>() && ExistingWindowOf<TfrmCustomer>()->isVisible());
     }
 
     void emptyHelpAddressGivesAHint()

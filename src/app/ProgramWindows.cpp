@@ -20,36 +20,27 @@
 #include "users/ufrmUser.h"
 #include "widgets/WindowRegistry.h"
 
-namespace {
-
-template <typename T> void add(const QString &className)
-{
-    RegisterWindowFactory(className, [](QWidget *owner) -> QWidget * { return new T(owner); });
-}
-
-} // namespace
-
-// Every secondary window, by the class name the menus ask for.
+// Every secondary window, by its class; the menus ask for them by class name.
 void RegisterProgramWindows()
 {
-    add<TfrmCustomer>(QStringLiteral("TfrmCustomer"));
-    add<TfrmProduct>(QStringLiteral("TfrmProduct"));
-    add<TfrmProductUnit>(QStringLiteral("TfrmProductUnit"));
-    add<TfrmDeliveryNO>(QStringLiteral("TfrmDeliveryNO"));
-    add<TfrmRemark>(QStringLiteral("TfrmRemark"));
-    add<TfrmDirector>(QStringLiteral("TfrmDirector"));
-    add<TfrmStorage>(QStringLiteral("TfrmStorage"));
-    add<TfrmAccounting>(QStringLiteral("TfrmAccounting"));
-    add<TfrmDatabaseBackup>(QStringLiteral("TfrmDatabaseBackup"));
-    add<TfrmDatabaseRestore>(QStringLiteral("TfrmDatabaseRestore"));
-    add<TfrmSqlServer>(QStringLiteral("TfrmSqlServer"));
-    add<TfrmPrintSetting>(QStringLiteral("TfrmPrintSetting"));
-    add<TfrmTemplate>(QStringLiteral("TfrmTemplate"));
-    add<TfrmStatDelivery>(QStringLiteral("TfrmStatDelivery"));
-    add<TfrmStatSale>(QStringLiteral("TfrmStatSale"));
-    add<TfrmUser>(QStringLiteral("TfrmUser"));
-    add<TfrmHelp>(QStringLiteral("TfrmHelp"));
-    add<TfrmTranslate>(QStringLiteral("TfrmTranslate"));
-    add<TfrmImportCustomer>(QStringLiteral("TfrmImportCustomer"));
-    add<TfrmImportProduct>(QStringLiteral("TfrmImportProduct"));
+    RegisterWindow<TfrmCustomer>();
+    RegisterWindow<TfrmProduct>();
+    RegisterWindow<TfrmProductUnit>();
+    RegisterWindow<TfrmDeliveryNO>();
+    RegisterWindow<TfrmRemark>();
+    RegisterWindow<TfrmDirector>();
+    RegisterWindow<TfrmStorage>();
+    RegisterWindow<TfrmAccounting>();
+    RegisterWindow<TfrmDatabaseBackup>();
+    RegisterWindow<TfrmDatabaseRestore>();
+    RegisterWindow<TfrmSqlServer>();
+    RegisterWindow<TfrmPrintSetting>();
+    RegisterWindow<TfrmTemplate>();
+    RegisterWindow<TfrmStatDelivery>();
+    RegisterWindow<TfrmStatSale>();
+    RegisterWindow<TfrmUser>();
+    RegisterWindow<TfrmHelp>();
+    RegisterWindow<TfrmTranslate>();
+    RegisterWindow<TfrmImportCustomer>();
+    RegisterWindow<TfrmImportProduct>();
 }

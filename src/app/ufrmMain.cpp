@@ -7,8 +7,10 @@
 #include "config/LanguageHelper.h"
 #include "delivery/DeliveryEditorTab.h"
 #include "delivery/DeliveryListTab.h"
+#include "delivery/ufrmDeliveryNO.h"
 #include "maintenance/DatabaseBackup.h"
 #include "maintenance/ufrmDatabaseBackup.h"
+#include "maintenance/ufrmDatabaseRestore.h"
 #include "store/Messages.h"
 #include "users/CurrentUser.h"
 #include "widgets/ApplyLanguage.h"
@@ -302,8 +304,7 @@ void TfrmMain::startClosingBackup()
 
     // The backup window's action, as the menu runs it; the window stays hidden.
     TBackupJob *job = nullptr;
-    if (auto *window =
-            qobject_cast<TfrmDatabaseBackup *>(WindowNamed(QStringLiteral("TfrmDatabaseBackup"), this))) {
+    if (auto *window = WindowOf<TfrmDatabaseBackup>(this)) {
         job = window->startBackup();
     } else {
         job = new TBackupJob(BackupFolder(), this);
@@ -381,10 +382,12 @@ void TfrmMain::showWindow(const QString &className)
     if (!window)
         return;
     // Windows tell the main window what it must follow; connected once per window.
-    if (className == QStringLiteral("TfrmDatabaseRestore"))
-        connect(window, SIGNAL(restored()), this, SLOT(quitWithoutBackup()), Qt::UniqueConnection);
-    else if (className == QStringLiteral("TfrmDeliveryNO"))
-        connect(window, SIGNAL(saved()), editor, SLOT(edtDeliveryNOClick()), Qt::UniqueConnection);
+    if (auto *restore = qobject_cast<TfrmDatabaseRestore *>(window))
+        connect(restore, &TfrmDatabaseRestore::restored, this, &TfrmMain::quitWithoutBackup,
+                Qt::UniqueConnection);
+    else if (auto *numbers = qobject_cast<TfrmDeliveryNO *>(window))
+        connect(numbers, &TfrmDeliveryNO::saved, editor, &TDeliveryEditorTab::edtDeliveryNOClick,
+                Qt::UniqueConnection);
 }
 
 void TfrmMain::mniSystemClick()

@@ -30,6 +30,6 @@ TfrmImportCustomer::TfrmImportCustomer(QWidget *parent) : TfrmImportBase(custome
 
 void TfrmImportCustomer::refreshListWindow()
 {
-    if (auto *customers = qobject_cast<TfrmCustomer *>(ExistingWindow(QStringLiteral("TfrmCustomer"))))
+    if (auto *customers = ExistingWindowOf<TfrmCustomer>())
         customers->BindCustomer();
 }

@@ -30,6 +30,6 @@ TfrmImportProduct::TfrmImportProduct(QWidget *parent) : TfrmImportBase(productSe
 
 void TfrmImportProduct::refreshListWindow()
 {
-    if (auto *products = qobject_cast<TfrmProduct *>(ExistingWindow(QStringLiteral("TfrmProduct"))))
+    if (auto *products = ExistingWindowOf<TfrmProduct>())
         products->BindProduct();
 }

@@ -1,6 +1,7 @@
 #include "users/ufrmLogin.h"
 
 #include "maintenance/ufrmRestoreFromBackup.h"
+#include "maintenance/ufrmSqlServer.h"
 #include "store/ADOHelper.h"
 #include "store/Messages.h"
 #include "users/Login.h"
@@ -222,7 +223,7 @@ void TfrmLogin::imgExitClick()
 
 void TfrmLogin::lblSqlServerClick()
 {
-    ShowWindowNamed(QStringLiteral("TfrmSqlServer"), this);
+    ShowWindowOf<TfrmSqlServer>(this);
 }
 
 void TfrmLogin::btnRestoreBackupClick()

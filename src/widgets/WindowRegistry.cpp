@@ -116,6 +116,14 @@ void RegisterWindowFactory(const QString &className, TWindowFactory factory)
     factories().insert(className, std::move(factory));
 }
 
+void ClearWindowRegistry()
+{
+    for (const QPointer<QWidget> &window : std::as_const(windows()))
+        delete window.data();
+    windows().clear();
+    factories().clear();
+}
+
 QStringList RegisteredWindowClasses()
 {
     QStringList names = factories().keys();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 
 class QPushButton;
@@ -31,6 +32,33 @@ QWidget *ExistingWindow(const QString &className);
 
 // Registers every window the program has.
 void RegisterProgramWindows();
+
+// Forgets every factory and closes and deletes every kept window: a test starts
+// from an empty registry.
+void ClearWindowRegistry();
+
+// The same by class: the name comes from the class itself, so a typo fails to
+// compile instead of opening nothing.
+template <typename T> QString WindowClassName()
+{
+    return QString::fromLatin1(T::staticMetaObject.className());
+}
+template <typename T> void RegisterWindow()
+{
+    RegisterWindowFactory(WindowClassName<T>(), [](QWidget *owner) -> QWidget * { return new T(owner); });
+}
+template <typename T> T *WindowOf(QWidget *owner)
+{
+    return qobject_cast<T *>(WindowNamed(WindowClassName<T>(), owner));
+}
+template <typename T> T *ShowWindowOf(QWidget *owner)
+{
+    return qobject_cast<T *>(ShowWindowNamed(WindowClassName<T>(), owner));
+}
+template <typename T> T *ExistingWindowOf()
+{
+    return qobject_cast<T *>(ExistingWindow(WindowClassName<T>()));
+}
 
 // Places a window that is about to be shown: centred over the anchor's window
 // (over the screen when there is no anchor or it is hidden), made smaller where
