@@ -96,10 +96,16 @@ bool TProductIndex::loadIfStale()
     const qint64 version = dataVersion();
     if (!m_stale && version == m_dataVersion && connection == m_connection)
         return true;
-    QSqlQuery query = GetQuery(QStringLiteral("SELECT ID, Code, Name, Unit, Price, Remark FROM tb_Product "
-                                              "ORDER BY ID DESC"));
-    if (!query.isActive())
+    if (!CanConnect())
         return false;
+    // Read once, front to back: without the driver's cache of every row.
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    if (!query.exec(
+            QStringLiteral("SELECT ID, Code, Name, Unit, Price, Remark FROM tb_Product ORDER BY ID DESC"))) {
+        ReportDbError(QStringLiteral("GetQuery"), query.lastError());
+        return false;
+    }
     QList<TEntry> entries;
     QList<TSearchKey> keys;
     QString folded;
