@@ -78,10 +78,9 @@ struct TNoteCount
 {
     bool valid = false;
     int count = 0;
-    qint64 dataVersion = -1;
-    QString connection;
-    int openChanges = 0; // writes of this file under way
-    int pending = 0;     // what they added or removed so far
+    TDatabaseState countedIn; // the file and its version when counted
+    int openChanges = 0;      // writes of this file under way
+    int pending = 0;          // what they added or removed so far
     bool failed = false;
 };
 
@@ -96,18 +95,6 @@ TNoteCount &noteCount()
         });
     Q_UNUSED(watch);
     return count;
-}
-
-qint64 dataVersion()
-{
-    QSqlQuery query = GetQuery(QStringLiteral("PRAGMA data_version"));
-    return query.isActive() && query.next() ? query.value(0).toLongLong() : -1;
-}
-
-QString connectionName()
-{
-    const QSqlDatabase db = Database();
-    return db.connectionName() + QLatin1Char('|') + db.databaseName();
 }
 
 // A write of notes: done(delta) when it succeeded. When the outermost one ends,
@@ -335,8 +322,8 @@ int CountDeliveries(TDeliveryFilter filter, bool *ok)
 {
     TNoteCount &kept = noteCount();
     const bool all = filter == TDeliveryFilter::All;
-    const qint64 version = all ? dataVersion() : -1;
-    if (all && kept.valid && kept.dataVersion == version && kept.connection == connectionName()) {
+    const TDatabaseState state = all ? CurrentDatabaseState() : TDatabaseState();
+    if (all && kept.valid && kept.countedIn == state) {
         if (ok)
             *ok = true;
         return kept.count;
@@ -350,8 +337,7 @@ int CountDeliveries(TDeliveryFilter filter, bool *ok)
     if (all && count.isValid() && kept.openChanges == 0) {
         kept.valid = true;
         kept.count = count.toInt();
-        kept.dataVersion = version;
-        kept.connection = connectionName();
+        kept.countedIn = state;
     }
     return count.toInt();
 }

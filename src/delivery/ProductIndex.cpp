@@ -25,14 +25,6 @@ char32_t codePointAt(QStringView text, qsizetype &i)
     return c.unicode();
 }
 
-// The version SQLite gives the file as seen by this connection: it changes when
-// another connection (a restore, a second program) commits to it.
-qint64 dataVersion()
-{
-    QSqlQuery query = GetQuery(QStringLiteral("PRAGMA data_version"));
-    return query.isActive() && query.next() ? query.value(0).toLongLong() : -1;
-}
-
 } // namespace
 
 QString FoldAsciiCase(const QString &text)
@@ -92,9 +84,8 @@ void TProductIndex::invalidate()
 
 bool TProductIndex::loadIfStale()
 {
-    const QString connection = Database().connectionName() + Database().databaseName();
-    const qint64 version = dataVersion();
-    if (!m_stale && version == m_dataVersion && connection == m_connection)
+    const TDatabaseState state = CurrentDatabaseState();
+    if (!m_stale && state == m_loadedFrom)
         return true;
     if (!CanConnect())
         return false;
@@ -134,8 +125,7 @@ bool TProductIndex::loadIfStale()
     m_folded = std::move(folded);
     m_recent.clear();
     m_stale = false;
-    m_dataVersion = version;
-    m_connection = connection;
+    m_loadedFrom = state;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ADOHelper.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -69,8 +71,7 @@ private:
     QList<int> m_hits;
     QList<TSearch> m_recent; // newest last
     bool m_stale = true;
-    qint64 m_dataVersion = -1;
-    QString m_connection;
+    TDatabaseState m_loadedFrom;
 };
 
 // Whether the value matches the LIKE pattern (whole value, "%" any run, "_" one

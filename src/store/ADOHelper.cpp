@@ -348,6 +348,17 @@ qint64 LastInsertId()
     return 0;
 }
 
+TDatabaseState CurrentDatabaseState()
+{
+    TDatabaseState state;
+    const QSqlDatabase db = Database();
+    state.file = db.connectionName() + QLatin1Char('|') + db.databaseName();
+    QSqlQuery q(db);
+    if (db.isOpen() && q.exec(QStringLiteral("PRAGMA data_version")) && q.next())
+        state.dataVersion = q.value(0).toLongLong();
+    return state;
+}
+
 TTransaction::TTransaction()
 {
     QSqlDatabase db = Database();

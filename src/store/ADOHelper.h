@@ -56,6 +56,19 @@ bool DeleteSql(const QString &sql, const QVariantList &params = {});
 // The key the database gave the last inserted row.
 qint64 LastInsertId();
 
+// What a reader that keeps rows in memory compares to know they are still the
+// file's: which file the connection has open, and SQLite's data_version, which
+// moves when another connection (a restore, a second program) commits to it.
+// Writes of the program's own connection do not move it; they are announced
+// through TDataChanges. The version is -1 when it cannot be read.
+struct TDatabaseState
+{
+    QString file;
+    qint64 dataVersion = -1;
+    bool operator==(const TDatabaseState &) const = default;
+};
+TDatabaseState CurrentDatabaseState();
+
 // "函数名：…\r异常类名：…\r异常信息：…" in a plain box.
 QString DbErrorReport(const QString &operation, const QString &errorClass, const QString &message);
 void ReportDbError(const QString &operation, const QSqlError &error);
