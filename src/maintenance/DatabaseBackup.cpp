@@ -224,7 +224,7 @@ TBackupResult BackupDatabaseFile(const QString &database, const QString &folder,
         const QString target = QDir(folder).absoluteFilePath(BackupFileName(moment, copy));
         if (QFileInfo::exists(target))
             continue;
-        if (QFile::rename(part, target)) {
+        if (DbFiles::renameWithoutReplacing(part, target)) {
             DbFiles::syncFolder(folder);
             result.ok = true;
             result.path = target;

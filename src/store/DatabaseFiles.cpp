@@ -91,6 +91,24 @@ TEarlyWriteback::~TEarlyWriteback()
         m_state->thread.join();
 }
 
+bool renameWithoutReplacing(const QString &from, const QString &to)
+{
+#if defined(Q_OS_WIN)
+    // MoveFileEx without MOVEFILE_REPLACE_EXISTING fails on an existing name.
+    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()), 0) != 0;
+#else
+    // A hard link fails with EEXIST when the name is taken, atomically. Where the
+    // file system has no hard links (a FAT stick, some network shares), Qt's
+    // rename is the best left.
+    const QByteArray source = QFile::encodeName(from);
+    if (::link(source.constData(), QFile::encodeName(to).constData()) != 0)
+        return errno != EEXIST && QFile::rename(from, to);
+    ::unlink(source.constData());
+    return true;
+#endif
+}
+
 bool syncFolder(const QString &folder)
 {
 #if defined(Q_OS_WIN)

@@ -21,6 +21,12 @@ QString createTemporaryFile(const QString &folder, const QString &what, QString 
 // Flushes a file or a folder's entries to the disk.
 bool syncFile(const QString &path);
 
+// Gives the file `from` the name `to` unless a file of that name exists, in one
+// step: two writers that pick the same free name at once cannot both get it.
+// (QFile::rename checks and then renames where the file system lacks a
+// no-replace rename.) False when `to` exists or the rename failed.
+bool renameWithoutReplacing(const QString &from, const QString &to);
+
 // While it lives, asks the system every quarter second to start writing the
 // file's new pages to disk, so that a large file written by someone else (VACUUM
 // INTO) is mostly on disk when it is synced. Does nothing where the system has
