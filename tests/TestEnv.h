@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Decimal.h"
 #include "store/Messages.h"
 
 #include <QString>
@@ -22,3 +23,9 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A decimal from its text, for fixtures: Dec("2.50").
+inline TDecimal Dec(const QString &text)
+{
+    return TDecimal::fromText(text).value();
+}
