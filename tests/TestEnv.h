@@ -29,3 +29,9 @@ inline TDecimal Dec(const QString &text)
 {
     return TDecimal::fromText(text).value();
 }
+
+// A decimal in hundredths, for fixtures: 1250_cents is 12.50.
+constexpr TDecimal operator""_cents(unsigned long long hundredths)
+{
+    return TDecimal::fromHundredths(static_cast<qint64>(hundredths));
+}
