@@ -3,9 +3,11 @@
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
-#include "maintenance/Scramble.h"
 #include "store/ADOHelper.h"
+#include "store/Scramble.h"
+#include "store/ServerSettings.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +54,9 @@ TfrmSqlServer::TfrmSqlServer(QWidget *parent)
     addField(Label3, "Label3", QStringLiteral("密码"), edPassword, "edPassword");
     edPassword->setEchoMode(QLineEdit::Password);
     edPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    chkEnabled = new QCheckBox(QStringLiteral("使用服务器数据库"), this);
+    chkEnabled->setObjectName(QStringLiteral("chkEnabled"));
+    form->addRow(QString(), chkEnabled);
 
     lblMsg = new QLabel(this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
@@ -110,6 +115,7 @@ void TfrmSqlServer::FormShow()
     edUserID->setText(userId);
     edPassword->setText(password);
     edDatabase->setText(database);
+    chkEnabled->setChecked(ServerModeEnabled());
 }
 
 void TfrmSqlServer::btnSaveClick()
@@ -126,14 +132,37 @@ void TfrmSqlServer::btnSaveClick()
     RestrictToOwner(config);
     IniWriteString(kSection, QStringLiteral("Password"), scrambled);
     RestrictToOwner(config);
+    IniWriteString(kSection, QStringLiteral("Enabled"),
+                   chkEnabled->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     lblMsg->setText(QStringLiteral("保存成功 ") + timeOfDay());
 }
 
+// With the server ticked, tries exactly the typed server, database and
+// account, and says what failed; unticked, the settings are not in use and the
+// database the program works on is probed.
 void TfrmSqlServer::btnTestClick()
 {
     btnTest->setEnabled(false);
-    const bool connected = CanConnect(3);
-    lblMsg->setText((connected ? QStringLiteral("连接成功 ") : QStringLiteral("连接失败 ")) + timeOfDay());
+    QString why;
+    bool connected = false;
+    if (chkEnabled->isChecked()) {
+        TServerSettings typed;
+        typed.enabled = true;
+        typed.host = edDataSource->text().trimmed();
+        typed.port = edtPort->text().trimmed();
+        typed.database = edDatabase->text().trimmed();
+        typed.user = edUserID->text().trimmed();
+        typed.password = edPassword->text();
+        why = TestServerConnection(typed);
+        connected = why.isEmpty();
+    } else {
+        connected = CanConnect(3);
+    }
+    QString text = (connected ? QStringLiteral("连接成功 ") : QStringLiteral("连接失败 ")) + timeOfDay();
+    if (!why.isEmpty())
+        text += QStringLiteral("：") + why;
+    lblMsg->setText(text);
+    lblMsg->setWordWrap(true);
     btnTest->setEnabled(true);
 }
 

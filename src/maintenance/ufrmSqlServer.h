@@ -2,13 +2,15 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // "远程连接": keeps the settings of a database server in section SqlServer of
-// the settings file, the password only in scrambled form. Its texts are never
-// replaced by custom texts.
+// the settings file, the password only in scrambled form. With
+// "使用服务器数据库" ticked the program works on that server from its next
+// connection on. Its texts are never replaced by custom texts.
 class TfrmSqlServer : public QDialog
 {
     Q_OBJECT
@@ -25,6 +27,7 @@ public:
     QLineEdit *edUserID = nullptr;
     QLabel *Label3 = nullptr;
     QLineEdit *edPassword = nullptr;
+    QCheckBox *chkEnabled = nullptr;
     QLabel *lblMsg = nullptr;
     QPushButton *btnTest = nullptr;
     QPushButton *btnSave = nullptr;

@@ -4,8 +4,10 @@
 #include "config/InstanceLock.h"
 #include "store/DataChanges.h"
 #include "store/DatabaseFiles.h"
+#include "store/Engine.h"
 #include "store/Messages.h"
 #include "store/Schema.h"
+#include "store/ServerSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,20 +42,6 @@ QString errorMessage(const QSqlError &error)
     if (driver.isEmpty() || database.isEmpty() || driver == database)
         return database.isEmpty() ? driver : database;
     return database + " (" + driver + ")";
-}
-
-bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &params)
-{
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &p : params) {
-        // Text columns hold the empty string, never null: a null QString binds as "".
-        if (p.typeId() == QMetaType::QString && p.toString().isNull())
-            query.addBindValue(QStringLiteral(""));
-        else
-            query.addBindValue(p);
-    }
-    return query.exec();
 }
 
 bool runPlain(QSqlDatabase &db, const QString &sql)
@@ -93,6 +81,7 @@ void dropConnection()
 
 QString g_openError;
 bool g_readOnly = false;
+TServerSettings g_server; // the server of the open connection, in server mode
 
 enum class TFileKind { Ours, Blank, Foreign };
 
@@ -186,6 +175,45 @@ bool failOpen(const QString &why)
     return false;
 }
 
+// Opens the server database named by the settings. An empty database gets the
+// tables and the shipped rows; one that holds anything else is refused and left
+// as it is.
+bool openServer()
+{
+    g_server = TServerSettings::read();
+    QString why;
+    if (!OpenServerConnection(kConnection, g_server, &why))
+        return failOpen(QStringLiteral("无法连接数据库服务器：") + why);
+    QSqlDatabase db = Database();
+    switch (Schema::ExamineServer(db, &why)) {
+    case Schema::TServerContent::Ours:
+        break;
+    case Schema::TServerContent::Empty:
+        if (!Schema::CreateOnServer(db, &why))
+            return failOpen(QStringLiteral("无法在服务器上建立数据表：") + why);
+        break;
+    case Schema::TServerContent::Foreign:
+        return failOpen(QStringLiteral("服务器上的数据库 %1 不是本程序的数据库（%2），程序不会改动它")
+                            .arg(g_server.database, why));
+    }
+    return true;
+}
+
+// A server connection that stopped answering (cable pulled, server restarted)
+// is opened again, but never inside a transaction: what was begun there is lost
+// and must fail as a whole.
+bool reconnectServer()
+{
+    if (g_transactionDepth != 0)
+        return false;
+    QSqlDatabase db = Database();
+    db.close();
+    if (!db.open())
+        return false;
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT 1")) && q.next();
+}
+
 } // namespace
 
 bool OpenDatabase()
@@ -193,6 +221,8 @@ bool OpenDatabase()
     dropConnection();
     g_openError.clear();
     g_readOnly = false;
+    if (ServerModeEnabled())
+        return openServer();
     const QString path = AppPaths::databaseFile();
     QString why;
     const TFileKind kind = QFileInfo::exists(path) ? examineFile(path, &why) : TFileKind::Blank;
@@ -242,10 +272,17 @@ QSqlDatabase Database()
 bool CanConnect(int)
 {
     QSqlDatabase db = Database();
-    if (!db.isOpen())
+    if (!db.isValid())
         return false;
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT 1")) && q.next();
+    const bool server = db.driverName() == QStringLiteral("QPSQL");
+    if (!db.isOpen())
+        return server && reconnectServer();
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT 1")) && q.next())
+            return true;
+    }
+    return server && reconnectServer();
 }
 
 QString DbErrorReport(const QString &operation, const QString &errorClass, const QString &message)
@@ -266,7 +303,7 @@ QSqlQuery GetQuery(const QString &sql, const QVariantList &params)
     if (!CanConnect())
         return query;
     query.setForwardOnly(true);
-    if (!prepareAndRun(query, sql, params)) {
+    if (!Engine::BindAndRun(query, sql, params)) {
         ReportDbError(QStringLiteral("GetQuery"), query.lastError());
         query.finish();
     }
@@ -282,13 +319,14 @@ bool Exists(const QString &table, const QString &field, const QVariant &value, b
                                QStringLiteral("no such column: ") + table + "." + field));
         return false;
     }
+    // On the server the columns compared without case are of a type that does so.
     QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, field);
-    if (ignoreCase)
+    if (ignoreCase && !Engine::IsServer())
         sql += QStringLiteral(" COLLATE NOCASE");
     sql += QStringLiteral(" LIMIT 1");
     QSqlQuery query(Database());
     query.setForwardOnly(true);
-    if (!prepareAndRun(query, sql, {value})) {
+    if (!Engine::BindAndRun(query, sql, {value})) {
         ReportDbError(QStringLiteral("Exists"), query.lastError());
         return false;
     }
@@ -317,7 +355,7 @@ bool ExecSql(const QString &sql, const QVariantList &params)
     if (!CanConnect())
         return false;
     QSqlQuery query(Database());
-    if (!prepareAndRun(query, sql, params)) {
+    if (!Engine::BindAndRun(query, sql, params)) {
         ReportDbError(QStringLiteral("ExecSql"), query.lastError());
         return false;
     }
@@ -343,7 +381,9 @@ bool DeleteSql(const QString &sql, const QVariantList &params)
 qint64 LastInsertId()
 {
     QSqlQuery q(Database());
-    if (q.exec(QStringLiteral("SELECT last_insert_rowid()")) && q.next())
+    if (q.exec(Engine::IsServer() ? QStringLiteral("SELECT lastval()")
+                                  : QStringLiteral("SELECT last_insert_rowid()")) &&
+        q.next())
         return q.value(0).toLongLong();
     return 0;
 }
@@ -354,7 +394,10 @@ TDatabaseState CurrentDatabaseState()
     const QSqlDatabase db = Database();
     state.file = db.connectionName() + QLatin1Char('|') + db.databaseName();
     QSqlQuery q(db);
-    if (db.isOpen() && q.exec(QStringLiteral("PRAGMA data_version")) && q.next())
+    // On the server a counter moved by every write of any PC (own writes too).
+    const QString sql =
+        Engine::IsServer() ? Schema::ServerDataVersionSql() : QStringLiteral("PRAGMA data_version");
+    if (db.isOpen() && q.exec(sql) && q.next())
         state.dataVersion = q.value(0).toLongLong();
     return state;
 }
@@ -365,8 +408,7 @@ TTransaction::TTransaction()
     if (!db.isOpen())
         return;
     m_level = g_transactionDepth;
-    const QString sql =
-        m_level == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT sp%1").arg(m_level);
+    const QString sql = m_level == 0 ? Engine::BeginWrite() : QStringLiteral("SAVEPOINT sp%1").arg(m_level);
     QSqlQuery q(db);
     if (!q.exec(sql)) {
         ReportDbError(QStringLiteral("ExecSql"), q.lastError());

@@ -1,6 +1,7 @@
 #include "store/Schema.h"
 
 #include "common/PasswordHash.h"
+#include "config/IniHelper.h"
 #include "store/DatabaseFiles.h"
 
 #include <QFileInfo>
@@ -389,6 +390,266 @@ bool IsProgramDatabaseFile(const QString &path, QString *why)
             return fail(QStringLiteral("文件已损坏"));
     }
     return LooksLikeProgramDatabase(connection.db(), why);
+}
+
+} // namespace Schema
+
+// ---- the server -------------------------------------------------------------
+
+namespace {
+
+const QString kSettings = QStringLiteral("tb_Setting");
+const QString kVersionKey = QStringLiteral("SchemaVersion");
+
+bool isServer(const QSqlDatabase &db)
+{
+    return db.driverName() == QStringLiteral("QPSQL");
+}
+
+// A column definition as the server takes it.
+QString serverColumn(QString definition)
+{
+    definition.replace(QStringLiteral("TEXT NOT NULL DEFAULT '' COLLATE NOCASE"),
+                       QStringLiteral("CITEXT NOT NULL DEFAULT ''"));
+    definition.replace(QStringLiteral("REAL NOT NULL"), QStringLiteral("DOUBLE PRECISION NOT NULL"));
+    definition.replace(QStringLiteral("[index]"), QStringLiteral("\"index\""));
+    return definition;
+}
+
+QString columnFor(const QSqlDatabase &db, const QString &name)
+{
+    return name == QStringLiteral("index")
+               ? (isServer(db) ? QStringLiteral("\"index\"") : QStringLiteral("[index]"))
+               : name;
+}
+
+bool plain(QSqlDatabase &db, const QString &sql, QString *why)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (why)
+        *why = q.lastError().databaseText().isEmpty() ? q.lastError().driverText()
+                                                      : q.lastError().databaseText();
+    return false;
+}
+
+QStringList serverTables(QSqlDatabase &db, bool *ok)
+{
+    QSqlQuery q(db);
+    *ok = q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                "WHERE table_schema = current_schema()"));
+    QStringList names;
+    while (*ok && q.next())
+        names.append(q.value(0).toString().toLower());
+    return names;
+}
+
+} // namespace
+
+namespace Schema {
+
+QString SharedSettingsTable()
+{
+    return kSettings;
+}
+
+QString ServerDataVersionSql()
+{
+    return QStringLiteral("SELECT last_value FROM tavrin_data_version");
+}
+
+TServerContent ExamineServer(QSqlDatabase &db, QString *why)
+{
+    auto foreign = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return TServerContent::Foreign;
+    };
+    bool ok = false;
+    const QStringList present = serverTables(db, &ok);
+    if (!ok)
+        return foreign(QStringLiteral("无法读取数据表的清单"));
+    if (present.isEmpty())
+        return TServerContent::Empty;
+    QStringList ours = TableNames();
+    ours.append(kSettings);
+    for (const QString &table : ours)
+        if (!present.contains(table.toLower()))
+            return foreign(QStringLiteral("其中已有其他数据表，缺少数据表 ") + table);
+    QSqlQuery version(db);
+    if (!version.prepare(QStringLiteral("SELECT Value FROM tb_Setting WHERE Name = ?")))
+        return foreign(QStringLiteral("无法读取数据库版本"));
+    version.addBindValue(kVersionKey);
+    if (!version.exec() || !version.next())
+        return foreign(QStringLiteral("没有数据库版本"));
+    const int v = version.value(0).toInt();
+    if (v > CurrentVersion)
+        return foreign(QStringLiteral("由更新版本的程序创建，请使用新版程序"));
+    if (v < 1)
+        return foreign(QStringLiteral("数据库版本不受支持"));
+    for (const TableDef &def : tableDefs()) {
+        QSqlQuery columns(db);
+        columns.prepare(QStringLiteral("SELECT lower(column_name) FROM information_schema.columns "
+                                       "WHERE table_schema = current_schema() AND table_name = ?"));
+        columns.addBindValue(def.name.toLower());
+        if (!columns.exec())
+            return foreign(QStringLiteral("缺少数据表 ") + def.name);
+        QStringList have;
+        while (columns.next())
+            have.append(columns.value(0).toString());
+        for (const QString &c : def.columns)
+            if (!have.contains(columnName(c).toLower()))
+                return foreign(QStringLiteral("数据表 %1 缺少字段 %2").arg(def.name, columnName(c)));
+    }
+    return TServerContent::Ours;
+}
+
+bool CreateOnServer(QSqlDatabase &db, QString *why)
+{
+    if (!plain(db, QStringLiteral("BEGIN"), why))
+        return false;
+    auto fail = [&db] {
+        plain(db, QStringLiteral("ROLLBACK"), nullptr);
+        return false;
+    };
+    // One PC builds; another that came at the same moment waits here and then
+    // finds the tables made.
+    if (!plain(db, QStringLiteral("SELECT pg_advisory_xact_lock(20170513)"), why))
+        return fail();
+    switch (ExamineServer(db, why)) {
+    case TServerContent::Ours:
+        return plain(db, QStringLiteral("COMMIT"), why);
+    case TServerContent::Foreign:
+        return fail();
+    case TServerContent::Empty:
+        break;
+    }
+    QString error;
+    if (!plain(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"), &error)) {
+        if (why)
+            *why = QStringLiteral("无法启用 citext 扩展（数据库的所有者才能启用）：") + error;
+        return fail();
+    }
+    for (const TableDef &def : tableDefs()) {
+        QStringList parts;
+        if (!def.key.isEmpty())
+            parts.append(def.key + QStringLiteral(" BIGSERIAL PRIMARY KEY"));
+        for (const QString &c : def.columns)
+            parts.append(serverColumn(c));
+        if (!plain(db, "CREATE TABLE " + def.name + " (" + parts.join(", ") + ")", why))
+            return fail();
+    }
+    for (const QString &sql : indexStatements())
+        if (!plain(db, serverColumn(sql), why))
+            return fail();
+    const QStringList rest = {
+        "CREATE TABLE tb_Setting (Name TEXT PRIMARY KEY, Value TEXT NOT NULL DEFAULT '')",
+        // Every write moves the counter, so a PC that keeps rows in memory knows
+        // when another PC changed them.
+        "CREATE SEQUENCE tavrin_data_version",
+        "CREATE FUNCTION tavrin_data_changed() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN PERFORM nextval('tavrin_data_version'); RETURN NULL; END $$",
+    };
+    for (const QString &sql : rest)
+        if (!plain(db, sql, why))
+            return fail();
+    for (const TableDef &def : tableDefs())
+        if (!plain(db,
+                   "CREATE TRIGGER tavrin_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " +
+                       def.name + " FOR EACH STATEMENT EXECUTE FUNCTION tavrin_data_changed()",
+                   why))
+            return fail();
+    const QString main = QStringLiteral("Main");
+    const QList<QPair<QString, QString>> settings = {
+        {kVersionKey, QString::number(CurrentVersion)},
+        {"DeliveryNOPreCustom", IniReadString(main, "DeliveryNOPreCustom", QString())},
+        {"DeliveryNOPreDate", IniReadString(main, "DeliveryNOPreDate", QStringLiteral("0"))},
+        {"DeliveryNOBeginNum", IniReadString(main, "DeliveryNOBeginNum", QStringLiteral("0000001"))},
+    };
+    for (const auto &[name, value] : settings)
+        if (!run(db, "INSERT INTO tb_Setting (Name, Value) VALUES (?, ?)", {name, value}, why))
+            return fail();
+    if (!run(db, "INSERT INTO tb_User (UserName, RealName, PWD, Power, Status) VALUES (?, ?, ?, ?, ?)",
+             {"admin", "admin", PasswordHash::hash(QString()), "管理员", "有效"}, why) ||
+        !run(db, "INSERT INTO tb_PrintSetting (id) VALUES (1)", {}, why))
+        return fail();
+    return plain(db, QStringLiteral("COMMIT"), why) || fail();
+}
+
+bool EmptyTables(QSqlDatabase &db, QString *why)
+{
+    if (isServer(db))
+        return plain(db, "TRUNCATE " + TableNames().join(", ") + " RESTART IDENTITY", why);
+    for (const QString &table : TableNames())
+        if (!plain(db, "DELETE FROM " + table, why))
+            return false;
+    return true;
+}
+
+bool CopyRows(QSqlDatabase &from, QSqlDatabase &to, QString *why)
+{
+    auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    for (const TableDef &def : tableDefs()) {
+        QStringList names;
+        if (!def.key.isEmpty())
+            names << def.key;
+        for (const QString &c : def.columns)
+            names << columnName(c);
+        QStringList source, target;
+        for (const QString &n : names) {
+            source << columnFor(from, n);
+            target << columnFor(to, n);
+        }
+        QSqlQuery read(from);
+        read.setForwardOnly(true);
+        if (!read.exec("SELECT " + source.join(", ") + " FROM " + def.name))
+            return fail(QStringLiteral("无法读取数据表 %1：%2")
+                            .arg(def.name, DbFiles::plainReason(read.lastError())));
+        QSqlQuery write(to);
+        if (!write.prepare("INSERT INTO " + def.name + " (" + target.join(", ") + ") VALUES (" +
+                           QStringList(names.size(), QStringLiteral("?")).join(", ") + ")"))
+            return fail(DbFiles::plainReason(write.lastError()));
+        qint64 copied = 0;
+        while (read.next()) {
+            for (int i = 0; i < names.size(); ++i)
+                write.bindValue(i, read.value(i));
+            if (!write.exec()) {
+                const QString text = write.lastError().databaseText();
+                if (def.name == QStringLiteral("tb_DeliveryMain") &&
+                    (text.contains(QStringLiteral("ix_DeliveryMain_NO"), Qt::CaseInsensitive) ||
+                     text.contains(QStringLiteral("DeliveryNO"), Qt::CaseInsensitive)))
+                    return fail(QStringLiteral("送货单号 %1 出现了不止一次").arg(read.value(1).toString()));
+                return fail(QStringLiteral("无法复制数据表 %1：%2")
+                                .arg(def.name, DbFiles::plainReason(write.lastError())));
+            }
+            ++copied;
+        }
+        if (read.lastError().isValid())
+            return fail(QStringLiteral("无法读取数据表 %1：%2")
+                            .arg(def.name, DbFiles::plainReason(read.lastError())));
+        QSqlQuery count(to);
+        if (!count.exec("SELECT COUNT(*) FROM " + def.name) || !count.next())
+            return fail(DbFiles::plainReason(count.lastError()));
+        if (count.value(0).toLongLong() != copied)
+            return fail(QStringLiteral("数据表 %1 的行数不符（%2 / %3）")
+                            .arg(def.name)
+                            .arg(count.value(0).toLongLong())
+                            .arg(copied));
+        if (isServer(to) && !def.key.isEmpty() &&
+            !plain(
+                to,
+                QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), COALESCE(MAX(%2), 0) + 1, "
+                               "false) FROM %1")
+                    .arg(def.name.toLower(), def.key.toLower()),
+                why))
+            return false;
+    }
+    return true;
 }
 
 } // namespace Schema

@@ -47,4 +47,33 @@ bool CopyTables(QSqlDatabase &db, const QString &fromSchema, QString *why = null
 // runs the integrity check and LooksLikeProgramDatabase.
 bool IsProgramDatabaseFile(const QString &path, QString *why = nullptr);
 
+// ---- the server (PostgreSQL) --------------------------------------------------
+
+// What a server database holds: nothing yet, this program's tables, or
+// anything else (which is never changed).
+enum class TServerContent { Empty, Ours, Foreign };
+TServerContent ExamineServer(QSqlDatabase &db, QString *why = nullptr);
+
+// Creates the tables, indexes, the settings table and the shipped rows in an
+// empty server database, in one transaction. The numbering settings start from
+// this PC's settings file. Two PCs doing it at once: one builds, the other finds
+// the tables made.
+bool CreateOnServer(QSqlDatabase &db, QString *why = nullptr);
+
+// The table of settings shared by every PC (name, value).
+QString SharedSettingsTable();
+
+// The statement that reads the server's write counter.
+QString ServerDataVersionSql();
+
+// Copies every row of this program's tables from one open database to another
+// (either engine each), keys kept, inside the caller's transaction on `to`,
+// whose tables must be empty. Server key counters continue after the copied
+// keys. Checks that each table then holds as many rows as there.
+bool CopyRows(QSqlDatabase &from, QSqlDatabase &to, QString *why = nullptr);
+
+// Empties this program's tables (the settings table stays), in the caller's
+// transaction.
+bool EmptyTables(QSqlDatabase &db, QString *why = nullptr);
+
 } // namespace Schema

@@ -1,6 +1,7 @@
 #include "store/SqlListModel.h"
 
 #include "store/ADOHelper.h"
+#include "store/Engine.h"
 
 TSqlListModel::TSqlListModel(const QStringList &headers, QObject *parent)
     : QSqlQueryModel(parent), m_headers(headers)
@@ -12,10 +13,7 @@ bool TSqlListModel::runQuery(const QString &sql, const QVariantList &params)
     if (!CanConnect())
         return false;
     QSqlQuery query(Database());
-    query.prepare(sql);
-    for (const QVariant &value : params)
-        query.addBindValue(value);
-    if (!query.exec()) {
+    if (!Engine::BindAndRun(query, sql, params)) {
         ReportDbError(QStringLiteral("GetQuery"), query.lastError());
         return false;
     }

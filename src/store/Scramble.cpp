@@ -1,4 +1,4 @@
-#include "maintenance/Scramble.h"
+#include "store/Scramble.h"
 
 #include "config/IniHelper.h"
 #include "store/ADOHelper.h"
