@@ -1,5 +1,7 @@
 # make run   — install what is missing, build, start the program
-# make test  — install what is missing, build, run every test
+# make test  — install what is missing, build, run every test (the package's check and the
+#              end-to-end tests on a private X server among them)
+# make package — build the Debian package tavrin_<version>_amd64.deb in BUILD_DIR
 # make bench — build and run the benchmarks
 # make fuzz  — build the fuzz targets with clang and run each for FUZZ_SECONDS (60)
 
@@ -10,7 +12,7 @@ CMAKE_FLAGS ?=
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench fuzz deps configure build clean
+.PHONY: run test package bench fuzz deps configure build clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -28,6 +30,9 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure
+
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 bench: configure
 	cmake --build $(BUILD_DIR) --target benchmarks
