@@ -16,6 +16,7 @@
 #include "printing/ufrmTemplate.h"
 #include "stats/ufrmStatDelivery.h"
 #include "stats/ufrmStatSale.h"
+#include "users/ufrmAbout.h"
 #include "users/ufrmHelp.h"
 #include "users/ufrmUser.h"
 #include "widgets/WindowRegistry.h"
@@ -40,6 +41,7 @@ void RegisterProgramWindows()
     RegisterWindow<TfrmStatSale>();
     RegisterWindow<TfrmUser>();
     RegisterWindow<TfrmHelp>();
+    RegisterWindow<TfrmAbout>();
     RegisterWindow<TfrmTranslate>();
     RegisterWindow<TfrmImportCustomer>();
     RegisterWindow<TfrmImportProduct>();

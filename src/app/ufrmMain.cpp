@@ -155,6 +155,8 @@ void TfrmMain::buildMenu()
         {QStringLiteral("mniHomePage"), QStringLiteral("访问 Tavrin 主页"), 2},
         {QStringLiteral("mniContactQQ"), QStringLiteral("联系 QQ客服"), 3},
         {QStringLiteral("mniContactWangWang"), QStringLiteral("联系 旺旺客服"), 4},
+        {QString(), QString(), 0},
+        {QStringLiteral("mniAbout"), QStringLiteral("关于"), 5},
     };
     for (const auto &[name, caption, tag] : helpItems) {
         if (name.isEmpty()) {
@@ -459,6 +461,9 @@ void TfrmMain::mniHelperClick()
         break;
     case 4:
         openConfiguredPage(QStringLiteral("ContactWangWangUrl"));
+        break;
+    case 5:
+        showWindow(QStringLiteral("TfrmAbout"));
         break;
     default:
         break;
