@@ -5,6 +5,7 @@
 #include "config/IniHelper.h"
 #include "config/InstanceLock.h"
 #include "store/ADOHelper.h"
+#include "store/DataChanges.h"
 #include "store/DatabaseFiles.h"
 #include "store/Schema.h"
 
@@ -13,8 +14,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -146,6 +149,95 @@ bool copyIntoFreshDatabase(const QString &source, const QString &target, QString
     return ok;
 }
 
+// Flushes the finished part to the disk and gives it the first free backup name.
+void placeBackup(const QString &part, const QString &folder, const QDateTime &moment, TBackupResult &result)
+{
+    // SQLite does not flush what VACUUM INTO writes; a backup should survive a power cut.
+    if (!DbFiles::syncFile(part)) {
+        result.why = QStringLiteral("无法写入备份文件");
+        return;
+    }
+    DbFiles::makeOwnerOnly(part);
+    // The first free name; a rename never replaces a file that exists.
+    for (int copy = 1; copy < 1000; ++copy) {
+        const QString target = QDir(folder).absoluteFilePath(BackupFileName(moment, copy));
+        if (QFileInfo::exists(target))
+            continue;
+        if (DbFiles::renameWithoutReplacing(part, target)) {
+            DbFiles::syncFolder(folder);
+            result.ok = true;
+            result.path = target;
+            return;
+        }
+        if (!QFileInfo::exists(target))
+            break;
+    }
+    result.why = QStringLiteral("无法命名备份文件：") + native(folder);
+}
+
+// Fills the empty file with the program's tables and every row of the server,
+// read inside one read-only snapshot transaction.
+bool copyServerInto(const TServerSettings &server, const QString &file, QString *why)
+{
+    const QString name =
+        QStringLiteral("tavrin-snapshot-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        DbFiles::TScopedConnection target(file, QString());
+        QSqlDatabase &db = target.db();
+        if (!target.isOpen()) {
+            *why = QStringLiteral("无法写入备份文件：") + DbFiles::plainReason(db.lastError());
+            return false;
+        }
+        QString error;
+        DbFiles::exec(db, QStringLiteral("PRAGMA synchronous = OFF"), nullptr); // flushed once at the end
+        if (!OpenServerConnection(name, server, why)) {
+            *why = QStringLiteral("无法连接数据库服务器：") + *why;
+        } else {
+            QSqlDatabase source = QSqlDatabase::database(name, false);
+            ok = DbFiles::exec(source, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"),
+                               why) &&
+                 DbFiles::exec(db, QStringLiteral("BEGIN IMMEDIATE"), why) && Schema::CreateTables(db, why) &&
+                 Schema::CopyRows(source, db, why) && DbFiles::exec(db, QStringLiteral("COMMIT"), why);
+            DbFiles::exec(source, QStringLiteral("ROLLBACK"), nullptr); // read only: nothing to keep
+            if (!ok)
+                DbFiles::exec(db, QStringLiteral("ROLLBACK"), nullptr);
+            source.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+// Replaces every row of the server's tables by those of the prepared file, in
+// one transaction on the program's connection.
+bool loadIntoServer(const QString &file, QString *why)
+{
+    if (!CanConnect()) {
+        *why = QStringLiteral("无法连接数据库服务器");
+        return false;
+    }
+    QSqlDatabase db = Database();
+    DbFiles::TScopedConnection source(file, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!source.isOpen()) {
+        *why = DbFiles::plainReason(source.db().lastError());
+        return false;
+    }
+    if (!DbFiles::exec(db, QStringLiteral("BEGIN"), why))
+        return false;
+    // Waits for other PCs' writes under way, but not for ever.
+    const bool ok = DbFiles::exec(db, QStringLiteral("SET LOCAL lock_timeout = '15s'"), why) &&
+                    Schema::EmptyTables(db, why) && Schema::CopyRows(source.db(), db, why) &&
+                    DbFiles::exec(db, QStringLiteral("COMMIT"), why);
+    if (!ok) {
+        DbFiles::exec(db, QStringLiteral("ROLLBACK"), nullptr);
+        return false;
+    }
+    for (const QString &table : Schema::TableNames())
+        TDataChanges::instance().notify(table);
+    return true;
+}
+
 } // namespace
 
 QString DefaultBackupFolder()
@@ -213,35 +305,41 @@ TBackupResult BackupDatabaseFile(const QString &database, const QString &folder,
             return result;
         }
     }
-    // SQLite does not flush what VACUUM INTO writes; a backup should survive a power cut.
-    if (!DbFiles::syncFile(part)) {
-        result.why = QStringLiteral("无法写入备份文件");
+    placeBackup(part, folder, moment, result);
+    return result;
+}
+
+TBackupResult BackupServerData(const TServerSettings &server, const QString &folder, const QDateTime &moment)
+{
+    TBackupResult result;
+    if (!prepareFolder(folder, &result.why))
+        return result;
+    AppPaths::removeTemporaryFiles(folder, kStalePartSeconds);
+    QString error;
+    const QString part = DbFiles::createTemporaryFile(folder, QStringLiteral("backup"), &error);
+    if (part.isEmpty()) {
+        result.why = QStringLiteral("无法写入备份目录：") + native(folder) + QStringLiteral("（") + error +
+                     QStringLiteral("）");
         return result;
     }
-    DbFiles::makeOwnerOnly(part);
-    // The first free name; a rename never replaces a file that exists.
-    for (int copy = 1; copy < 1000; ++copy) {
-        const QString target = QDir(folder).absoluteFilePath(BackupFileName(moment, copy));
-        if (QFileInfo::exists(target))
-            continue;
-        if (DbFiles::renameWithoutReplacing(part, target)) {
-            DbFiles::syncFolder(folder);
-            result.ok = true;
-            result.path = target;
-            return result;
-        }
-        if (!QFileInfo::exists(target))
-            break;
-    }
-    result.why = QStringLiteral("无法命名备份文件：") + native(folder);
+    auto discard = qScopeGuard([&] {
+        if (!result.ok)
+            QFile::remove(part);
+    });
+    if (!copyServerInto(server, part, &result.why))
+        return result;
+    placeBackup(part, folder, moment, result);
     return result;
 }
 
 bool BackupDatabase(const QString &folder, QString *writtenPath, QString *why)
 {
     TBackupResult result;
+    const TServerSettings server = OpenServerSettings();
     if (!CanConnect())
         result.why = QStringLiteral("数据库没有打开");
+    else if (server.enabled)
+        result = BackupServerData(server, folder, Clock::now());
     else
         result = BackupDatabaseFile(AppPaths::databaseFile(), folder, Clock::now());
     if (writtenPath)
@@ -253,11 +351,14 @@ bool BackupDatabase(const QString &folder, QString *writtenPath, QString *why)
 
 TBackupJob::TBackupJob(const QString &folder, QObject *parent)
     : TBackgroundJob(
-          [this, open = CanConnect(), database = AppPaths::databaseFile(), folder, moment = Clock::now()] {
-              if (open)
-                  m_result = BackupDatabaseFile(database, folder, moment);
-              else
+          [this, open = CanConnect(), server = OpenServerSettings(), database = AppPaths::databaseFile(),
+           folder, moment = Clock::now()] {
+              if (!open)
                   m_result.why = QStringLiteral("数据库没有打开");
+              else if (server.enabled)
+                  m_result = BackupServerData(server, folder, moment);
+              else
+                  m_result = BackupDatabaseFile(database, folder, moment);
           },
           parent)
 {
@@ -304,15 +405,16 @@ QList<TBackupFile> ListBackupFiles(const QString &folder)
 }
 
 TRestorePlan PrepareRestore(const QString &source, const QString &database, const QString &backupFolder,
-                            const QDateTime &moment, bool backUpCurrent)
+                            const QDateTime &moment, bool backUpCurrent, const TServerSettings &server)
 {
     TRestorePlan plan;
+    plan.server = server;
     const QFileInfo info(source);
     if (!info.isFile()) {
         plan.why = QStringLiteral("所选文件不存在");
         return plan;
     }
-    if (sameFile(source, database)) {
+    if (!server.enabled && sameFile(source, database)) {
         plan.why = QStringLiteral("所选文件就是正在使用的数据库文件");
         return plan;
     }
@@ -335,7 +437,8 @@ TRestorePlan PrepareRestore(const QString &source, const QString &database, cons
     }
     DbFiles::makeOwnerOnly(plan.replacement);
     if (backUpCurrent) {
-        const TBackupResult saved = BackupDatabaseFile(database, backupFolder, moment);
+        const TBackupResult saved = server.enabled ? BackupServerData(server, backupFolder, moment)
+                                                   : BackupDatabaseFile(database, backupFolder, moment);
         if (!saved.ok) {
             plan.why = QStringLiteral("还原前备份当前数据失败：") + saved.why;
             DiscardRestore(plan);
@@ -367,6 +470,17 @@ bool FinishRestore(TRestorePlan &plan, QString *why)
     };
     if (!plan.ok)
         return fail(plan.why);
+    if (plan.server.enabled) {
+        QString error;
+        if (!loadIntoServer(plan.replacement, &error))
+            return fail(QStringLiteral("无法把数据写入数据库服务器：") + error);
+        DiscardRestore(plan);
+        plan.ok = true;
+        CloseDatabase();
+        if (why)
+            why->clear();
+        return true;
+    }
     if (AnotherCopyHoldsDataFolder())
         return fail(QStringLiteral("本程序的另一个副本正在使用这些数据，请先关闭它：") +
                     native(AppPaths::dataDir()));
@@ -412,14 +526,17 @@ bool RestoreDatabase(const QString &path, QString *why)
         plan.why =
             QStringLiteral("本程序的另一个副本正在使用这些数据，请先关闭它：") + native(AppPaths::dataDir());
     else
-        plan = PrepareRestore(path, AppPaths::databaseFile(), BackupFolder(), Clock::now(), CanConnect());
+        plan = PrepareRestore(path, AppPaths::databaseFile(), BackupFolder(), Clock::now(), CanConnect(),
+                              OpenServerSettings());
     return FinishRestore(plan, why);
 }
 
 TRestoreJob::TRestoreJob(const QString &source, QObject *parent)
     : TBackgroundJob(
           [this, source, database = AppPaths::databaseFile(), folder = BackupFolder(), moment = Clock::now(),
-           open = CanConnect()] { m_plan = PrepareRestore(source, database, folder, moment, open); },
+           open = CanConnect(), server = OpenServerSettings()] {
+              m_plan = PrepareRestore(source, database, folder, moment, open, server);
+          },
           parent)
 {
 }

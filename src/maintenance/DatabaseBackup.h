@@ -1,6 +1,7 @@
 #pragma once
 
 #include "maintenance/BackgroundJob.h"
+#include "store/ServerSettings.h"
 
 #include <QDateTime>
 #include <QList>
@@ -42,7 +43,12 @@ struct TBackupResult
 // Safe on any thread.
 TBackupResult BackupDatabaseFile(const QString &database, const QString &folder, const QDateTime &moment);
 
-// BackupDatabaseFile of the program's open database into the folder, named by
+// The same backup file made from a database server: every table copied inside
+// one read-only snapshot transaction on a connection of its own, so the file is
+// the data of one moment, whatever other PCs write meanwhile. Safe on any thread.
+TBackupResult BackupServerData(const TServerSettings &server, const QString &folder, const QDateTime &moment);
+
+// BackupDatabaseFile (or BackupServerData) of the program's open database into the folder, named by
 // Clock::now(), on the calling thread. Nothing is shown.
 bool BackupDatabase(const QString &folder, QString *writtenPath = nullptr, QString *why = nullptr);
 
@@ -81,12 +87,17 @@ struct TRestorePlan
 {
     bool ok = false;
     QString why;
-    QString replacement;  // the fresh database, under its temporary name
-    QString safetyBackup; // the backup of the data as it was
+    QString replacement;    // the fresh database, under its temporary name
+    QString safetyBackup;   // the backup of the data as it was
+    TServerSettings server; // enabled: the data goes into this server, not into the file
 };
 
+// With a server given, the current data backed up is the server's, and
+// FinishRestore loads the rows into the server in one transaction (all or
+// nothing) instead of replacing the file.
 TRestorePlan PrepareRestore(const QString &source, const QString &database, const QString &backupFolder,
-                            const QDateTime &moment, bool backUpCurrent);
+                            const QDateTime &moment, bool backUpCurrent,
+                            const TServerSettings &server = TServerSettings());
 
 // Refuses while another copy of the program runs on the data folder or another
 // program has the database open. A database that could not be opened is not

@@ -249,6 +249,11 @@ bool OpenDatabase()
     return true;
 }
 
+TServerSettings OpenServerSettings()
+{
+    return Engine::IsServer() ? g_server : TServerSettings();
+}
+
 QString DatabaseOpenError()
 {
     return g_openError;

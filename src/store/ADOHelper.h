@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ServerSettings.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +21,10 @@
 bool OpenDatabase();
 void CloseDatabase();
 QSqlDatabase Database();
+
+// The server the open database lies on; `enabled` false when the program works
+// on its local file.
+TServerSettings OpenServerSettings();
 
 // Why the last OpenDatabase failed, in words for the user; empty after success.
 QString DatabaseOpenError();

@@ -172,7 +172,8 @@ TScopedConnection::~TScopedConnection()
 QString plainReason(const QSqlError &error)
 {
     bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    // SQLite's codes are numbers of up to four digits; a server's SQLSTATE has five characters.
+    const int code = error.nativeErrorCode().size() < 5 ? error.nativeErrorCode().toInt(&numeric) & 0xff : 0;
     const QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
     if (!numeric) {
         if (text.contains(QStringLiteral("disk is full")))
