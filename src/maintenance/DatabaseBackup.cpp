@@ -149,6 +149,17 @@ bool copyIntoFreshDatabase(const QString &source, const QString &target, QString
     return ok;
 }
 
+// A statement without values, sent as it is (the server prepares no BEGIN or SET).
+bool plainExec(QSqlDatabase &db, const QString &sql, QString *why)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (why)
+        *why = DbFiles::plainReason(q.lastError());
+    return false;
+}
+
 // Flushes the finished part to the disk and gives it the first free backup name.
 void placeBackup(const QString &part, const QString &folder, const QDateTime &moment, TBackupResult &result)
 {
@@ -195,11 +206,10 @@ bool copyServerInto(const TServerSettings &server, const QString &file, QString 
             *why = QStringLiteral("无法连接数据库服务器：") + *why;
         } else {
             QSqlDatabase source = QSqlDatabase::database(name, false);
-            ok = DbFiles::exec(source, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"),
-                               why) &&
+            ok = plainExec(source, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), why) &&
                  DbFiles::exec(db, QStringLiteral("BEGIN IMMEDIATE"), why) && Schema::CreateTables(db, why) &&
                  Schema::CopyRows(source, db, why) && DbFiles::exec(db, QStringLiteral("COMMIT"), why);
-            DbFiles::exec(source, QStringLiteral("ROLLBACK"), nullptr); // read only: nothing to keep
+            plainExec(source, QStringLiteral("ROLLBACK"), nullptr); // read only: nothing to keep
             if (!ok)
                 DbFiles::exec(db, QStringLiteral("ROLLBACK"), nullptr);
             source.close();
@@ -223,14 +233,14 @@ bool loadIntoServer(const QString &file, QString *why)
         *why = DbFiles::plainReason(source.db().lastError());
         return false;
     }
-    if (!DbFiles::exec(db, QStringLiteral("BEGIN"), why))
+    if (!plainExec(db, QStringLiteral("BEGIN"), why))
         return false;
     // Waits for other PCs' writes under way, but not for ever.
-    const bool ok = DbFiles::exec(db, QStringLiteral("SET LOCAL lock_timeout = '15s'"), why) &&
+    const bool ok = plainExec(db, QStringLiteral("SET LOCAL lock_timeout = '15s'"), why) &&
                     Schema::EmptyTables(db, why) && Schema::CopyRows(source.db(), db, why) &&
-                    DbFiles::exec(db, QStringLiteral("COMMIT"), why);
+                    plainExec(db, QStringLiteral("COMMIT"), why);
     if (!ok) {
-        DbFiles::exec(db, QStringLiteral("ROLLBACK"), nullptr);
+        plainExec(db, QStringLiteral("ROLLBACK"), nullptr);
         return false;
     }
     for (const QString &table : Schema::TableNames())

@@ -18,6 +18,7 @@ namespace {
 
 const QString kConnection = QStringLiteral("tavrin");
 int g_transactionDepth = 0;
+qint64 g_lastInsertId = 0; // on the server, given back by the insert itself
 
 QString errorClass(const QSqlError &error)
 {
@@ -184,19 +185,25 @@ bool openServer()
     QString why;
     if (!OpenServerConnection(kConnection, g_server, &why))
         return failOpen(QStringLiteral("无法连接数据库服务器：") + why);
-    QSqlDatabase db = Database();
-    switch (Schema::ExamineServer(db, &why)) {
-    case Schema::TServerContent::Ours:
-        break;
-    case Schema::TServerContent::Empty:
-        if (!Schema::CreateOnServer(db, &why))
-            return failOpen(QStringLiteral("无法在服务器上建立数据表：") + why);
-        break;
-    case Schema::TServerContent::Foreign:
-        return failOpen(QStringLiteral("服务器上的数据库 %1 不是本程序的数据库（%2），程序不会改动它")
-                            .arg(g_server.database, why));
+    Schema::TServerContent content = Schema::TServerContent::Foreign;
+    {
+        QSqlDatabase db = Database();
+        content = Schema::ExamineServer(db, &why);
+        if (content == Schema::TServerContent::Empty && !Schema::CreateOnServer(db, &why))
+            content = Schema::TServerContent::Empty;
+        else if (content == Schema::TServerContent::Empty)
+            return true;
     }
-    return true;
+    switch (content) {
+    case Schema::TServerContent::Ours:
+        return true;
+    case Schema::TServerContent::Empty:
+        return failOpen(QStringLiteral("无法在服务器上建立数据表：") + why);
+    case Schema::TServerContent::Foreign:
+        break;
+    }
+    return failOpen(QStringLiteral("服务器上的数据库 %1 不是本程序的数据库（%2），程序不会改动它")
+                        .arg(g_server.database, why));
 }
 
 // A server connection that stopped answering (cable pulled, server restarted)
@@ -360,10 +367,13 @@ bool ExecSql(const QString &sql, const QVariantList &params)
     if (!CanConnect())
         return false;
     QSqlQuery query(Database());
-    if (!Engine::BindAndRun(query, sql, params)) {
+    const QString statement = Engine::ReturningKey(sql);
+    if (!Engine::BindAndRun(query, statement, params)) {
         ReportDbError(QStringLiteral("ExecSql"), query.lastError());
         return false;
     }
+    if (statement.size() != sql.size() && query.next())
+        g_lastInsertId = query.value(0).toLongLong();
     const bool changed = query.numRowsAffected() > 0;
     if (changed)
         TDataChanges::instance().notify(TDataChanges::tableWritten(sql));
@@ -385,10 +395,10 @@ bool DeleteSql(const QString &sql, const QVariantList &params)
 
 qint64 LastInsertId()
 {
+    if (Engine::IsServer())
+        return g_lastInsertId;
     QSqlQuery q(Database());
-    if (q.exec(Engine::IsServer() ? QStringLiteral("SELECT lastval()")
-                                  : QStringLiteral("SELECT last_insert_rowid()")) &&
-        q.next())
+    if (q.exec(QStringLiteral("SELECT last_insert_rowid()")) && q.next())
         return q.value(0).toLongLong();
     return 0;
 }

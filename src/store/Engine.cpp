@@ -1,7 +1,9 @@
 #include "store/Engine.h"
 
 #include "store/ADOHelper.h"
+#include "store/Schema.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
@@ -58,6 +60,16 @@ QString LastOf(const QString &column, const QString &key)
     if (IsServer())
         return QStringLiteral("(array_agg(%1 ORDER BY %2 DESC))[1]").arg(column, key);
     return column;
+}
+
+QString ReturningKey(const QString &sql)
+{
+    if (!IsServer() || !sql.trimmed().startsWith(QStringLiteral("INSERT"), Qt::CaseInsensitive))
+        return sql;
+    static const QRegularExpression into(QStringLiteral("^\\s*INSERT\\s+INTO\\s+(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString key = Schema::KeyColumn(into.match(sql).captured(1));
+    return key.isEmpty() ? sql : sql + QStringLiteral(" RETURNING ") + key;
 }
 
 QString BeginWrite()

@@ -40,6 +40,10 @@ QString ZeroPadded(const QString &expression, int width);
 // with the greatest key.
 QString LastOf(const QString &column, const QString &key);
 
+// An insert into one of our tables as a statement that gives back the new
+// row's key, where the engine needs that (the server); else the statement as it is.
+QString ReturningKey(const QString &sql);
+
 // The first statement of a write transaction.
 QString BeginWrite();
 

@@ -177,6 +177,14 @@ const QStringList &TableNames()
     return names;
 }
 
+QString KeyColumn(const QString &table)
+{
+    for (const TableDef &def : tableDefs())
+        if (def.name.compare(table, Qt::CaseInsensitive) == 0)
+            return def.key;
+    return QString();
+}
+
 bool IsTable(const QString &name)
 {
     return TableNames().contains(name, Qt::CaseInsensitive);

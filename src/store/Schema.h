@@ -11,6 +11,9 @@ constexpr int CurrentVersion = 1;
 
 const QStringList &TableNames(); // the eleven tables
 
+// The name of the table's key column; empty for tb_PrintSetting and unknown names.
+QString KeyColumn(const QString &table);
+
 // Whether the name is one of our tables, or a column of one (case ignored).
 bool IsTable(const QString &name);
 bool IsColumn(const QString &table, const QString &column);
