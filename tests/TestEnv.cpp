@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 
+#include "ServerTestEnv.h"
+
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/LanguageHelper.h"
@@ -11,6 +13,7 @@ TTestEnv::TTestEnv(bool openDatabase)
     AppPaths::reset();
     AppPaths::seedShippedFiles();
     InstallPromptHandler(&prompts);
+    ServerTestEnv::attach();
     if (openDatabase)
         OpenDatabase();
 }
@@ -18,6 +21,7 @@ TTestEnv::TTestEnv(bool openDatabase)
 TTestEnv::~TTestEnv()
 {
     CloseDatabase();
+    ServerTestEnv::detach();
     InstallPromptHandler(nullptr);
     Clock::setFixed(QDateTime());
     SetCurrentLanguageName(QStringLiteral("简体中文"));
