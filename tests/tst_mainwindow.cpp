@@ -119,7 +119,7 @@ private Q_SLOTS:
             "mniPrintSetting:打印设置, mniTemplate:设计打印模板, "
             "mniStatDelivery:单据统计[1], mniStatSale:销量统计[2], "
             "mniHelper:帮助{mniHelp:使用说明[1], -, mniHomePage:访问 Tavrin 主页[2], "
-            "mniContactQQ:联系 QQ客服[3], mniContactWangWang:联系 旺旺客服[4]}, "
+            "mniContactQQ:联系 QQ客服[3], mniContactWangWang:联系 旺旺客服[4], -, mniAbout:关于[5]}, "
             "mniCompute:计算器";
         QCOMPARE(describe(main.menuBar()->actions()), expected);
         QCOMPARE(main.windowTitle(), QString("Tavrin"));
