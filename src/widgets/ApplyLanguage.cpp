@@ -1,6 +1,7 @@
 #include "widgets/ApplyLanguage.h"
 
 #include "config/LanguageHelper.h"
+#include "widgets/Accessibility.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -92,4 +93,6 @@ void ApplyLanguage(QWidget *window)
     }
     for (QAction *action : actions)
         translateAction(tr, action);
+    // Names read by screen readers follow the texts just given.
+    ApplyAccessibility(window);
 }

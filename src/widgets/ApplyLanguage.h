@@ -7,7 +7,8 @@ class QWidget;
 // the window title, menu actions, labels, buttons (text and tooltip), check
 // boxes, radio buttons, group boxes, table header sections and tab texts.
 // Edits, combo boxes not marked below, pictures and widgets marked with the property
-// "noTranslate" keep their texts.
+// "noTranslate" keep their texts. Then the window's accessible names follow the
+// texts, and it is arranged for screen readers and Tab (ApplyAccessibility).
 void ApplyLanguage(QWidget *window);
 
 // Marks a combo box whose items are fixed words chosen by their place (a list
