@@ -527,7 +527,7 @@ std::string dateText(const QDate &day, int secondOfDay)
 }
 
 // Cents as the REAL the program stores: the double nearest to the decimal value,
-// which is what CentsToDouble gives (a correctly rounded division gives the same).
+// which is what TDecimal::toDouble gives (a correctly rounded division gives the same).
 double money(int64_t cents)
 {
     return static_cast<double>(cents) / 100.0;
@@ -707,7 +707,7 @@ void generate(const QString &dir, const TBenchDataSizes &sizes,
             line.subTotal = (line.num * line.price + 50) / 100; // both positive: half away from zero
             if (r.chance(5))
                 line.remark = r.pick(lineRemarks);
-            const QStringList columns = MoneyDigitColumns(MoneyText(static_cast<TCents>(line.subTotal)));
+            const QStringList columns = MoneyDigitColumns(TDecimal::fromHundredths(line.subTotal).text());
             for (int m = 0; m < 9; ++m)
                 line.digits[static_cast<size_t>(m)] = utf8(columns.value(m));
             total += line.subTotal;

@@ -254,13 +254,13 @@ void checkStatistics()
     const std::string first = Utf8(year.begin.toString("yyyy-MM-dd 00:00:00"));
     const std::string last = Utf8(year.end.toString("yyyy-MM-dd 23:59:59"));
     int64_t notes = 0;
-    TCents noteCents = 0, lineCents = 0;
+    TDecimal noteCents, lineCents;
     {
         TRawStmt q(g->raw, "SELECT TotalMoney FROM tb_DeliveryMain WHERE DeliveryDate BETWEEN ? AND ?");
         q.bind(1, first).bind(2, last);
         while (q.step()) {
             ++notes;
-            noteCents += std::llround(q.real(0) * 100);
+            noteCents += TDecimal::fromHundredths(std::llround(q.real(0) * 100));
         }
     }
     {
@@ -269,7 +269,7 @@ void checkStatistics()
                    "m.DeliveryNO WHERE m.DeliveryDate BETWEEN ? AND ?");
         q.bind(1, first).bind(2, last);
         while (q.step())
-            lineCents += std::llround(q.real(0) * 100);
+            lineCents += TDecimal::fromHundredths(std::llround(q.real(0) * 100));
     }
     TStatModel byNote(TStatKind::Notes), byProduct(TStatKind::Sales);
     if (!byNote.run(year) || !byProduct.run(year))
@@ -277,14 +277,14 @@ void checkStatistics()
     if (byNote.resultCount() != notes || byNote.totalAmount() != noteCents)
         Fail(QStringLiteral("statistics by note: %1 notes, %2 in all; counted here %3 and %4")
                  .arg(byNote.resultCount())
-                 .arg(MoneyText(byNote.totalAmount()))
+                 .arg(byNote.totalAmount().text())
                  .arg(notes)
-                 .arg(MoneyText(noteCents)));
+                 .arg(noteCents.text()));
     if (byProduct.totalAmount() != lineCents)
         Fail(QStringLiteral("statistics by product: %1 in all; the lines add up to %2")
-                 .arg(MoneyText(byProduct.totalAmount()), MoneyText(lineCents)));
+                 .arg(byProduct.totalAmount().text(), lineCents.text()));
     std::printf("check: a year's statistics — %lld notes, %d product rows, %s — match the rows summed here\n",
-                static_cast<long long>(notes), byProduct.resultCount(), qPrintable(MoneyText(noteCents)));
+                static_cast<long long>(notes), byProduct.resultCount(), qPrintable(noteCents.text()));
 }
 
 // ---- saving a note -----------------------------------------------------------
@@ -305,7 +305,7 @@ void SaveOurs(benchmark::State &state)
 void SaveRaw(benchmark::State &state)
 {
     const std::vector<std::string> &h = g->rawHeader;
-    const double total = CentsToDouble(g->noteToSave.TotalMoney);
+    const double total = g->noteToSave.TotalMoney.toDouble();
     for (auto _ : state) {
         const std::string no = Utf8(savedNumber());
         g->raw.exec("BEGIN IMMEDIATE");
@@ -648,13 +648,13 @@ void prepareNoteToSave()
         TDeliveryLine line;
         line.Product = p.Name;
         line.ProUnit = p.Unit;
-        line.Num = 100 * (1 + i % 12);
-        line.Price = CentsFromDouble(p.Price);
-        line.SubTotal = *MultiplyToCents(QuantityText(line.Num), MoneyText(line.Price));
+        line.Num = TDecimal::fromHundredths(100 * (1 + i % 12));
+        line.Price = TDecimal::fromDouble(p.Price);
+        line.SubTotal = *line.Num.times(line.Price);
         n.TotalMoney += line.SubTotal;
         n.Lines.append(line);
     }
-    n.TotalMoneyBig = MoneyToChinese(CentsToDouble(n.TotalMoney));
+    n.TotalMoneyBig = MoneyToChinese(n.TotalMoney);
 
     g->rawHeader = {Utf8(StoredDateText(n.DeliveryDate)),
                     Utf8(n.CustomerName),
@@ -671,11 +671,11 @@ void prepareNoteToSave()
         TRawLine l{Utf8(line.Product),
                    Utf8(line.ProUnit),
                    Utf8(line.Remark),
-                   CentsToDouble(line.Price),
-                   CentsToDouble(line.Num),
-                   CentsToDouble(line.SubTotal),
+                   line.Price.toDouble(),
+                   line.Num.toDouble(),
+                   line.SubTotal.toDouble(),
                    {}};
-        const QStringList digits = MoneyDigitColumns(MoneyText(line.SubTotal));
+        const QStringList digits = MoneyDigitColumns(line.SubTotal.text());
         for (int m = 0; m < 9; ++m)
             l.digits[static_cast<size_t>(m)] = Utf8(digits.value(m));
         g->rawLines.push_back(std::move(l));

@@ -124,7 +124,7 @@ void SaveAsEditorOurs(benchmark::State &state)
             break;
         }
         note.TotalMoney = TotalOfLines(note.Lines);
-        note.TotalMoneyBig = MoneyToChinese(CentsToDouble(note.TotalMoney));
+        note.TotalMoneyBig = MoneyToChinese(note.TotalMoney);
         const std::optional<QString> stored = AddNewDeliveryNote(note, &error);
         if (!stored) {
             state.SkipWithError("AddNewDeliveryNote failed");

@@ -11,24 +11,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString quantity = QString::fromUtf8(first);
     const QString price = QString::fromUtf8(second);
 
-    if (const auto cents = CentsFromText(quantity)) {
-        const QString text = MoneyText(*cents);
-        FUZZ_CHECK(CentsFromText(text) == cents, quantity + QStringLiteral(" → ") + text);
+    if (const auto value = TDecimal::fromText(quantity)) {
+        const QString text = value->text();
+        FUZZ_CHECK(TDecimal::fromText(text) == value, quantity + QStringLiteral(" → ") + text);
         FUZZ_CHECK(MoneyDigitColumns(text).size() == 9, text);
-        const QString chinese = MoneyToChinese(CentsToDouble(*cents));
+        const QString chinese = MoneyToChinese(*value);
         FUZZ_CHECK(chinese.endsWith(QStringLiteral("分")), chinese);
     }
-    if (const auto product = MultiplyToCents(quantity, price)) {
+    if (const auto product = ProductOfTexts(quantity, price)) {
         // Multiplying by one changes nothing, and the product does not depend on the order.
-        FUZZ_CHECK(MultiplyToCents(price, quantity) == product, quantity + QStringLiteral(" × ") + price);
+        FUZZ_CHECK(ProductOfTexts(price, quantity) == product, quantity + QStringLiteral(" × ") + price);
     }
-    if (const auto one = MultiplyToCents(quantity, QStringLiteral("1")))
-        FUZZ_CHECK(one == CentsFromText(quantity), quantity);
+    if (const auto one = ProductOfTexts(quantity, QStringLiteral("1")))
+        FUZZ_CHECK(one == TDecimal::fromText(quantity), quantity);
+    const auto q = TDecimal::fromText(quantity);
+    const auto p = TDecimal::fromText(price);
+    if (q && p) {
+        // The type's product is the exact product of the rounded factors.
+        FUZZ_CHECK(q->times(*p) == ProductOfTexts(q->text(), p->text()),
+                   quantity + QStringLiteral(" × ") + price);
+    }
 
     const double amount = quantity.toDouble();
     (void)MoneyToChinese(amount);
     (void)MoneyText(amount);
-    (void)CentsFromDouble(amount);
-    (void)IncrementDigits(quantity.left(1000));
+    (void)TDecimal::fromDouble(amount);
     return 0;
 }

@@ -187,25 +187,25 @@ private Q_SLOTS:
         QFETCH(bool, stored);
         QFETCH(QString, shownPrice);
         TTestEnv env;
-        QVERIFY(InsertProduct({0, "c", "原价", "个", "1", ""}));
+        QVERIFY(InsertProduct({0, "c", "原价", "个", Dec("1"), ""}));
         const qint64 id = idOf("tb_Product", "Name", "原价");
 
-        QCOMPARE(IsProductPrice(typed), stored); // the window asks first
-        QCOMPARE(InsertProduct({0, "c", "螺丝", "个", typed, ""}), stored);
-        QCOMPARE(UpdateProduct({id, "c", "原价", "个", typed, ""}), stored);
+        // The window and the import read the text first; only a number reaches the store.
+        const auto price = ProductPriceFromText(typed);
+        QCOMPARE(price.has_value(), stored);
+        if (price) {
+            QVERIFY(InsertProduct({0, "c", "螺丝", "个", *price, ""}));
+            QVERIFY(UpdateProduct({id, "c", "原价", "个", *price, ""}));
+        }
         TProductListModel model;
         QVERIFY(model.refresh());
+        QVERIFY(env.prompts.shown.isEmpty());
         if (stored) {
-            QVERIFY(env.prompts.shown.isEmpty());
             QCOMPARE(model.textAt(0, 5), shownPrice);
             QCOMPARE(model.textAt(1, 5), shownPrice);
             QCOMPARE(GetFirstValue("SELECT typeof(Price) FROM tb_Product WHERE ID = ?", {id}).toString(),
                      QString("real"));
         } else {
-            // Refused like a statement the database rejects; nothing written.
-            QCOMPARE(env.prompts.shown.size(), 2);
-            QVERIFY(isStatementReport(env.prompts.shown[0], "ExecSql"));
-            QVERIFY(env.prompts.shown[0].text.contains("'" + typed + "'"));
             QCOMPARE(shown(model),
                      (QList<QStringList>{{"1", QString::number(id), "c", "原价", "个", "1.00", ""}}));
         }
@@ -215,8 +215,8 @@ private Q_SLOTS:
     {
         TTestEnv env;
         QVERIFY(!ProductExists("Bolt"));
-        QVERIFY(InsertProduct({0, "B1", "Bolt 'M6'", "  箱 ", "2", "加急"}));
-        QVERIFY(InsertProduct({0, "N1", "Nut", "", "0.3", ""}));
+        QVERIFY(InsertProduct({0, "B1", "Bolt 'M6'", "  箱 ", Dec("2"), "加急"}));
+        QVERIFY(InsertProduct({0, "N1", "Nut", "", Dec("0.3"), ""}));
         QVERIFY(ProductExists("BOLT 'm6'"));
         const qint64 bolt = idOf("tb_Product", "Name", "Bolt 'M6'");
         const qint64 nut = idOf("tb_Product", "Name", "Nut");
@@ -227,14 +227,14 @@ private Q_SLOTS:
                                                    {"2", QString::number(bolt), "B1", "Bolt 'M6'", "  箱 ",
                                                     "2.00", "加急"}}));
 
-        QVERIFY(UpdateProduct({nut, "N2", "Bolt 'M6'", "个", "0.35", "x"})); // same name allowed
+        QVERIFY(UpdateProduct({nut, "N2", "Bolt 'M6'", "个", Dec("0.35"), "x"})); // same name allowed
         QCOMPARE(GetFirstColumn("SELECT Code || '|' || Name || '|' || Unit || '|' || Price || '|' || Remark "
                                 "FROM tb_Product WHERE ID = ?",
                                 {nut}),
                  QStringList("N2|Bolt 'M6'|个|0.35|x"));
         QVERIFY(DeleteProduct(bolt));
         QVERIFY(!DeleteProduct(bolt));
-        QVERIFY(!UpdateProduct({bolt, "", "gone", "", "1", ""}));
+        QVERIFY(!UpdateProduct({bolt, "", "gone", "", Dec("1"), ""}));
         QCOMPARE(rows("tb_Product"), 1);
         QVERIFY(env.prompts.shown.isEmpty());
     }
@@ -245,7 +245,7 @@ private Q_SLOTS:
         {
             TTransaction t;
             for (int i = 1; i <= 2000; ++i)
-                QVERIFY(InsertProduct({0, "", QString("P%1").arg(i), "", "1", ""}));
+                QVERIFY(InsertProduct({0, "", QString("P%1").arg(i), "", Dec("1"), ""}));
             QVERIFY(t.commit());
         }
         TProductListModel model;
@@ -256,7 +256,7 @@ private Q_SLOTS:
         // Changes go on while the list is still being read.
         {
             TTransaction t;
-            QVERIFY(InsertProduct({0, "", "P2001", "", "1", ""}));
+            QVERIFY(InsertProduct({0, "", "P2001", "", Dec("1"), ""}));
             QVERIFY(DeleteProduct(idOf("tb_Product", "Name", "P1000")));
             QVERIFY(t.commit());
         }

@@ -414,7 +414,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         TTestEnv env;
-        QVERIFY(InsertProduct({0, "", "Bolt", "", "2", ""}));
+        QVERIFY(InsertProduct({0, "", "Bolt", "", Dec("2"), ""}));
         TfrmProduct w;
         showActive(&w);
         if (update)
@@ -448,9 +448,9 @@ private Q_SLOTS:
         for (const char *unit : {"个", "箱"})
             QVERIFY(InsertName("tb_ProductUnit", unit));
         QVERIFY(InsertName("tb_Remark", "加急"));
-        QVERIFY(InsertProduct({0, "", "Plain", "", "1", ""}));
-        QVERIFY(InsertProduct({0, "", "Odd", "桶", "1", "普通"}));
-        QVERIFY(InsertProduct({0, "", "Known", "个", "1", "加急"}));
+        QVERIFY(InsertProduct({0, "", "Plain", "", Dec("1"), ""}));
+        QVERIFY(InsertProduct({0, "", "Odd", "桶", Dec("1"), "普通"}));
+        QVERIFY(InsertProduct({0, "", "Known", "个", Dec("1"), "加急"}));
         TfrmProduct w;
         showActive(&w);
         QCOMPARE(w.cbUnit->count(), 2);

@@ -23,8 +23,9 @@ TDeliveryNote sampleNote(const QString &no,
     n.CustomerRealName = "张三";
     n.CustomerPhone = "0755-1234";
     n.CustomerAddress = "深圳";
-    n.Lines = {{"螺丝 M6", "个", 300, 13, 38, ""}, {"垫片", "包", 100, 100, 100, "加急"}};
-    n.TotalMoney = 138;
+    n.Lines = {{"螺丝 M6", "个", 300_cents, 13_cents, 38_cents, ""},
+               {"垫片", "包", 100_cents, 100_cents, 100_cents, "加急"}};
+    n.TotalMoney = 138_cents;
     n.TotalMoneyBig = MoneyToChinese(1.38);
     n.CreateRealName = "管理员";
     n.Director = "主管甲";
@@ -122,11 +123,11 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0].Product, QString("螺丝"));
         QCOMPARE(lines[0].Remark, QString("备注"));
-        QCOMPARE(lines[0].Price, TCents(13));    // 0.125 stored with two decimals
-        QCOMPARE(lines[0].SubTotal, TCents(39)); // 3 × 0.13, not the 0.38 the row showed
-        QCOMPARE(lines[1].SubTotal, TCents(100));
-        QCOMPARE(lines[2].SubTotal, TCents(1250));
-        QCOMPARE(TotalOfLines(lines), TCents(1389));
+        QCOMPARE(lines[0].Price, TDecimal::fromHundredths(13));    // 0.125 stored with two decimals
+        QCOMPARE(lines[0].SubTotal, TDecimal::fromHundredths(39)); // 3 × 0.13, not the 0.38 the row showed
+        QCOMPARE(lines[1].SubTotal, TDecimal::fromHundredths(100));
+        QCOMPARE(lines[2].SubTotal, TDecimal::fromHundredths(1250));
+        QCOMPARE(TotalOfLines(lines), TDecimal::fromHundredths(1389));
 
         rows[2].Num = "x";
         QVERIFY(!LinesFromEditorRows(rows, lines, &error));
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QList<TEditorRow> rows(3);
         rows[0] = {"垫片", "包", "1", "1", "1.00", ""};
         rows[1] = {cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]};
-        QList<TDeliveryLine> lines{{"old", "", 1, 1, 1, ""}};
+        QList<TDeliveryLine> lines{{"old", "", 1_cents, 1_cents, 1_cents, ""}};
         QString error;
         QVERIFY(!LinesFromEditorRows(rows, lines, &error));
         QVERIFY2(error.startsWith(message) && error.endsWith("送货单没有保存。"), qPrintable(error));
@@ -172,7 +173,7 @@ private Q_SLOTS:
     {
         TTestEnv env;
         TDeliveryNote note = sampleNote("A001");
-        note.Lines.append({"第三行", "", 100, 1250, 1250, ""});
+        note.Lines.append({"第三行", "", 100_cents, 1250_cents, 1250_cents, ""});
         QVERIFY2(AddDeliveryNote(note), qPrintable(env.prompts.texts().join('\n')));
 
         QSqlQuery q =
@@ -195,10 +196,10 @@ private Q_SLOTS:
         const auto loaded = LoadDeliveryNote("a001");
         QVERIFY(loaded);
         QCOMPARE(loaded->CustomerName, note.CustomerName);
-        QCOMPARE(loaded->TotalMoney, TCents(138));
+        QCOMPARE(loaded->TotalMoney, TDecimal::fromHundredths(138));
         QCOMPARE(loaded->Lines.size(), 3);
-        QCOMPARE(QuantityText(loaded->Lines[0].Num), QString("3"));
-        QCOMPARE(loaded->Lines[0].Price, TCents(13));
+        QCOMPARE(loaded->Lines[0].Num.shortText(), QString("3"));
+        QCOMPARE(loaded->Lines[0].Price, TDecimal::fromHundredths(13));
     }
 
     void customerIsAddedOnce()
@@ -345,7 +346,7 @@ private Q_SLOTS:
         QVERIFY(AddDeliveryNote(sampleNote("N1")));
         QVERIFY(AddDeliveryNote(sampleNote("N2")));
         TDeliveryNote changed = sampleNote("ignored");
-        changed.Lines = {{"唯一行", "", 200, 50, 100, ""}};
+        changed.Lines = {{"唯一行", "", 200_cents, 50_cents, 100_cents, ""}};
         QVERIFY(ReplaceDeliveryNote("N1", changed));
         QCOMPARE(ListedDeliveryNOs(TDeliveryFilter::All), (QStringList{"N1", "N2"}));
         QCOMPARE(LoadDeliveryNote("N1")->Lines.size(), 1);

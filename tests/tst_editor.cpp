@@ -303,8 +303,8 @@ private Q_SLOTS:
         today.DeliveryNO = "T1";
         today.DeliveryDate = QDateTime(QDate(2026, 12, 13), QTime(0, 0));
         today.CustomerName = "客户甲";
-        today.Lines = {{"钉子", "盒", 250, 120, 300, "备注"}};
-        today.TotalMoney = 300;
+        today.Lines = {{"钉子", "盒", 250_cents, 120_cents, 300_cents, "备注"}};
+        today.TotalMoney = 300_cents;
         QVERIFY(AddDeliveryNote(today));
         IniWriteString("Main", "UpdateCurTime", "0");
 
@@ -540,10 +540,10 @@ private Q_SLOTS:
         QCOMPARE(note->Lines.size(), 5);
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(note->Lines[i].Product, QString("产品%1").arg(i + 1));
-            QCOMPARE(note->Lines[i].Num, TCents((i + 2) * 100));
-            QCOMPARE(note->Lines[i].SubTotal, *LineAmountCents(note->Lines[i].Num, note->Lines[i].Price));
+            QCOMPARE(note->Lines[i].Num, TDecimal::fromHundredths((i + 2) * 100));
+            QCOMPARE(note->Lines[i].SubTotal, *note->Lines[i].Num.times(note->Lines[i].Price));
         }
-        QCOMPARE(note->TotalMoney, TCents(2 * 125 + 3 * 250 + 4 * 375 + 5 * 500 + 6 * 625));
+        QCOMPARE(note->TotalMoney, TDecimal::fromHundredths(2 * 125 + 3 * 250 + 4 * 375 + 5 * 500 + 6 * 625));
     }
 
     void pickerByKeyboard()
@@ -633,7 +633,8 @@ private Q_SLOTS:
         stored.DeliveryNO = "R1";
         stored.DeliveryDate = QDateTime::currentDateTime();
         stored.Remark = "只此一次的备注";
-        stored.Lines = {{"钉子", "盒", 300, 13, 38, ""}}; // an old line: 3 × 0.13 stored as 0.38
+        stored.Lines = {
+            {"钉子", "盒", 300_cents, 13_cents, 38_cents, ""}}; // an old line: 3 × 0.13 stored as 0.38
         QVERIFY(AddDeliveryNote(stored));
         TShownMain main;
         QVERIFY(main.editor()->OpenForChange("R1"));
@@ -649,8 +650,8 @@ private Q_SLOTS:
         QCOMPARE(GetFirstColumn("SELECT DeliveryNO FROM tb_DeliveryMain"), QStringList{"R1"});
         const auto changed = LoadDeliveryNote("R1");
         QCOMPARE(changed->Remark, QString("只此一次的备注"));
-        QCOMPARE(changed->Lines[0].SubTotal, TCents(39));
-        QCOMPARE(changed->TotalMoney, TCents(39));
+        QCOMPARE(changed->Lines[0].SubTotal, TDecimal::fromHundredths(39));
+        QCOMPARE(changed->TotalMoney, TDecimal::fromHundredths(39));
     }
 
     void boxesFollowTheData()

@@ -1,4 +1,7 @@
+#include "TestEnv.h"
 #include "common/Money.h"
+
+#include <limits>
 
 #include <QtTest>
 
@@ -66,18 +69,19 @@ private Q_SLOTS:
 
     void cents()
     {
-        QCOMPARE(CentsFromText("1.005"), std::optional<TCents>(101));
-        QCOMPARE(CentsFromText(" -12.5 "), std::optional<TCents>(-1250));
-        QCOMPARE(CentsFromText(".5"), std::optional<TCents>(50));
-        QCOMPARE(CentsFromText("3."), std::optional<TCents>(300));
-        QVERIFY(!CentsFromText("").has_value());
-        QVERIFY(!CentsFromText("-").has_value());
-        QVERIFY(!CentsFromText("1.2.3").has_value());
-        QVERIFY(!CentsFromText("abc").has_value());
-        QVERIFY(!CentsFromText("99999999999999999999999").has_value());
-        QCOMPARE(MoneyText(TCents(-5)), QString("-0.05"));
-        QCOMPARE(MoneyText(std::numeric_limits<TCents>::min()), QString("-92233720368547758.08"));
-        QCOMPARE(CentsFromDouble(2.675), TCents(268));
+        QCOMPARE(TDecimal::fromText("1.005"), std::optional<TDecimal>(TDecimal::fromHundredths(101)));
+        QCOMPARE(TDecimal::fromText(" -12.5 "), std::optional<TDecimal>(TDecimal::fromHundredths(-1250)));
+        QCOMPARE(TDecimal::fromText(".5"), std::optional<TDecimal>(TDecimal::fromHundredths(50)));
+        QCOMPARE(TDecimal::fromText("3."), std::optional<TDecimal>(TDecimal::fromHundredths(300)));
+        QVERIFY(!TDecimal::fromText("").has_value());
+        QVERIFY(!TDecimal::fromText("-").has_value());
+        QVERIFY(!TDecimal::fromText("1.2.3").has_value());
+        QVERIFY(!TDecimal::fromText("abc").has_value());
+        QVERIFY(!TDecimal::fromText("99999999999999999999999").has_value());
+        QCOMPARE(TDecimal::fromHundredths(-5).text(), QString("-0.05"));
+        QCOMPARE(TDecimal::fromHundredths(std::numeric_limits<qint64>::min()).text(),
+                 QString("-92233720368547758.08"));
+        QCOMPARE(TDecimal::fromDouble(2.675), TDecimal::fromHundredths(268));
     }
 
     void multiply_data()
@@ -125,10 +129,77 @@ private Q_SLOTS:
         QFETCH(QString, quantity);
         QFETCH(QString, price);
         QFETCH(QString, amount);
-        const auto cents = MultiplyToCents(quantity, price);
+        const auto cents = ProductOfTexts(quantity, price);
         QVERIFY(cents.has_value());
-        QCOMPARE(MoneyText(*cents), amount);
-        QVERIFY(!MultiplyToCents("x", "1").has_value());
+        QCOMPARE(cents->text(), amount);
+        QVERIFY(!ProductOfTexts("x", "1").has_value());
+    }
+
+    // The type's product: hundredths times hundredths, rounded once, half away from zero.
+    void decimalTimes_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("product"); // empty: does not fit
+        QTest::newRow("0.125 is 0.13 first") << "3"
+                                             << "0.125"
+                                             << "0.39";
+        QTest::newRow("half up") << "0.05"
+                                 << "0.5"
+                                 << "0.03";
+        QTest::newRow("half away from zero") << "-0.05"
+                                             << "0.5"
+                                             << "-0.03";
+        QTest::newRow("both negative") << "-0.05"
+                                       << "-0.5"
+                                       << "0.03";
+        QTest::newRow("below half") << "0.01"
+                                    << "0.49"
+                                    << "0.00";
+        QTest::newRow("negative rounding to zero") << "-0.01"
+                                                   << "0.49"
+                                                   << "0.00";
+        QTest::newRow("large factors") << "30000000"
+                                       << "12.34"
+                                       << "370200000.00";
+        QTest::newRow("largest that fits") << "92233720368547758.07"
+                                           << "1"
+                                           << "92233720368547758.07";
+        QTest::newRow("too large") << "92233720368547758.07"
+                                   << "2"
+                                   << "";
+        QTest::newRow("smallest times one") << "-92233720368547758.08"
+                                            << "1"
+                                            << "-92233720368547758.08";
+    }
+    void decimalTimes()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(QString, product);
+        const TDecimal x = *TDecimal::fromText(a), y = *TDecimal::fromText(b);
+        const auto p = x.times(y);
+        QCOMPARE(p.has_value(), !product.isEmpty());
+        if (p) {
+            QCOMPARE(p->text(), product);
+            QCOMPARE(y.times(x), p);
+        }
+    }
+
+    void decimalValue()
+    {
+        QCOMPARE((Dec("0.1") + Dec("0.2")).text(), QString("0.30"));
+        QCOMPARE((Dec("1") - Dec("2.5")).text(), QString("-1.50"));
+        QVERIFY(Dec("-0.01") < TDecimal());
+        QCOMPARE(Dec("2.50").shortText(), QString("2.5"));
+        QCOMPARE(Dec("-3").shortText(), QString("-3"));
+        QCOMPARE(Dec("0.001").shortText(), QString("0"));
+        // The stored double is the one the two-decimal text reads as, at every size.
+        for (const qint64 h : {qint64(1), qint64(-7), qint64(268), qint64(1) << 53, (qint64(1) << 53) + 1,
+                               std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()}) {
+            const TDecimal d = TDecimal::fromHundredths(h);
+            QCOMPARE(d.toDouble(), d.text().toDouble());
+        }
     }
 
     // Longer texts are no amount: refused like any other text that is not a number,
@@ -148,8 +219,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, quantity);
         QFETCH(QString, price);
-        QVERIFY(!MultiplyToCents(quantity, price).has_value());
-        QVERIFY(!CentsFromText(quantity.size() > 64 ? quantity : quantity + "e9999").has_value());
+        QVERIFY(!ProductOfTexts(quantity, price).has_value());
+        QVERIFY(!TDecimal::fromText(quantity.size() > 64 ? quantity : quantity + "e9999").has_value());
     }
 
     void digitColumns_data()

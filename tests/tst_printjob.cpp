@@ -124,8 +124,9 @@ private Q_SLOTS:
     void noteDataSet()
     {
         TTestEnv env;
-        addNote("N3",
-                {{"甲", "个", 100, 100, 100, ""}, {"乙", "", 200, 50, 100, ""}, {"丙", "", 100, 1, 1, ""}});
+        addNote("N3", {{"甲", "个", 100_cents, 100_cents, 100_cents, ""},
+                       {"乙", "", 200_cents, 50_cents, 100_cents, ""},
+                       {"丙", "", 100_cents, 1_cents, 1_cents, ""}});
         addNote("N0", {});
         bool ok = false;
         const auto rows = NoteDataRows("N3", &ok);
@@ -185,7 +186,7 @@ private Q_SLOTS:
     {
         TTestEnv env;
         writeTemplate("测试");
-        addNote("A1", {{"螺丝", "个", 100, 1250, 1250, ""}});
+        addNote("A1", {{"螺丝", "个", 100_cents, 1250_cents, 1250_cents, ""}});
         IniWriteString("Main", "isLian2", "1");
         QVERIFY(UpdateSql("UPDATE tb_PrintSetting SET Logo = ? WHERE id = 1", {env.home() + "/gone.png"}));
         TDeliveryPrint print;
@@ -234,7 +235,7 @@ private Q_SLOTS:
         QFETCH(QString, qrCode);
         TTestEnv env;
         writeTemplate("图片", kPictureTemplate);
-        addNote("P1", {{"螺丝", "个", 100, 100, 100, ""}});
+        addNote("P1", {{"螺丝", "个", 100_cents, 100_cents, 100_cents, ""}});
         IniWriteString("Main", "isLian2", "1");
         // Each picture has its box's shape, so that it fills the box.
         auto pathOf = [&](const QString &kind, const QString &name, const QSize &size) {
@@ -335,7 +336,7 @@ private Q_SLOTS:
     {
         TTestEnv env;
         writeTemplate("测试");
-        addNote("A1", {{"螺丝", "个", 100, 1250, 1250, ""}});
+        addNote("A1", {{"螺丝", "个", 100_cents, 1250_cents, 1250_cents, ""}});
         CloseDatabase();
         const QString pdf = env.home() + "/out.pdf";
         QProcess run;
@@ -382,7 +383,7 @@ private Q_SLOTS:
         QVERIFY2(errors.contains("；另有 2 项"), qPrintable(errors));
 
         // A stored note through a template file outside the template folder.
-        addNote("A1", {{"螺丝", "个", 100, 1250, 1250, ""}});
+        addNote("A1", {{"螺丝", "个", 100_cents, 1250_cents, 1250_cents, ""}});
         const QString file = env.home() + "/elsewhere.fr3";
         QVERIFY(QFile::copy(TemplateFile(ListTemplates().value(0)), file));
         CloseDatabase();

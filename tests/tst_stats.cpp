@@ -221,8 +221,8 @@ private Q_SLOTS:
             const QString at = QString("row %1").arg(row);
             QVERIFY2(r.product == grouped.value(0).toString(), qPrintable(at));
             QVERIFY2(r.unit == grouped.value(1).toString(), qPrintable(at));
-            QVERIFY2(r.quantity == grouped.value(2).toLongLong(), qPrintable(at));
-            QVERIFY2(r.amount == grouped.value(3).toLongLong(), qPrintable(at));
+            QVERIFY2(r.quantity.hundredths() == grouped.value(2).toLongLong(), qPrintable(at));
+            QVERIFY2(r.amount.hundredths() == grouped.value(3).toLongLong(), qPrintable(at));
         }
         QCOMPARE(row, int(ours->size()));
         QVERIFY(row > 10);
@@ -247,8 +247,8 @@ private Q_SLOTS:
         QFETCH(qint64, amount);
         QFETCH(qint64, quantity);
         QFETCH(QString, price);
-        const auto cents = UnitPriceCents(amount, quantity);
-        QCOMPARE(cents ? MoneyText(*cents) : QString(), price);
+        const auto cents = UnitPriceOf(TDecimal::fromHundredths(amount), TDecimal::fromHundredths(quantity));
+        QCOMPARE(cents ? cents->text() : QString(), price);
     }
 
     // Totals of a generated set against sums kept in whole hundredths here: a sum
@@ -259,13 +259,13 @@ private Q_SLOTS:
         QRandomGenerator random(20240305);
         const QStringList products = {"螺丝", "螺母", "Washer", "WASHER", "垫片", "Bolt"};
         const QStringList units = {"个", "盒", "pcs", "PCS"};
-        TCents noteSum = 0;
-        std::map<QPair<QString, QString>, QPair<TCents, TCents>> sales; // lower-case key → quantity, amount
-        TCents salesSum = 0;
+        qint64 noteSum = 0;
+        std::map<QPair<QString, QString>, QPair<qint64, qint64>> sales; // lower-case key → quantity, amount
+        qint64 salesSum = 0;
         QVERIFY(Database().transaction());
         for (int n = 0; n < 400; ++n) {
             QList<Line> lines;
-            TCents total = 0;
+            qint64 total = 0;
             const int count = random.bounded(0, 6);
             for (int i = 0; i < count; ++i) {
                 Line line{products[random.bounded(int(products.size()))],
@@ -292,19 +292,19 @@ private Q_SLOTS:
         TStatModel notes(TStatKind::Notes);
         QVERIFY(notes.run({}));
         QCOMPARE(notes.resultCount(), 400);
-        QCOMPARE(notes.totalAmount(), noteSum);
-        QCOMPARE(notes.textAt(400, 3), MoneyText(noteSum));
+        QCOMPARE(notes.totalAmount().hundredths(), noteSum);
+        QCOMPARE(notes.textAt(400, 3), TDecimal::fromHundredths(noteSum).text());
 
         TStatModel model(TStatKind::Sales);
         QVERIFY(model.run({}));
         QCOMPARE(model.resultCount(), int(sales.size()));
-        QCOMPARE(model.totalAmount(), salesSum);
-        TCents previous = std::numeric_limits<TCents>::max();
+        QCOMPARE(model.totalAmount().hundredths(), salesSum);
+        qint64 previous = std::numeric_limits<qint64>::max();
         for (int r = 0; r < model.resultCount(); ++r) {
             const auto key = qMakePair(model.textAt(r, 1).toLower(), model.textAt(r, 2).toLower());
             QVERIFY2(sales.count(key), qPrintable(key.first + key.second));
-            QCOMPARE(model.textAt(r, 3), QuantityText(sales[key].first));
-            QCOMPARE(model.textAt(r, 5), MoneyText(sales[key].second));
+            QCOMPARE(model.textAt(r, 3), TDecimal::fromHundredths(sales[key].first).shortText());
+            QCOMPARE(model.textAt(r, 5), TDecimal::fromHundredths(sales[key].second).text());
             QVERIFY(sales[key].second <= previous); // largest amount first
             previous = sales[key].second;
         }
@@ -313,9 +313,9 @@ private Q_SLOTS:
         const QList<TStatChartPoint> points = notes.chartPoints(30);
         QCOMPARE(points.size(), 31);
         QCOMPARE(points.last().label, QString("其他"));
-        TCents chartSum = 0;
+        qint64 chartSum = 0;
         for (const TStatChartPoint &p : points)
-            chartSum += p.amount;
+            chartSum += p.amount.hundredths();
         QCOMPARE(chartSum, noteSum);
         for (int i = 1; i < 30; ++i)
             QVERIFY(points[i - 1].amount >= points[i].amount);
@@ -331,7 +331,7 @@ private Q_SLOTS:
         const QList<TStatChartPoint> points = model.chartPoints(30);
         QCOMPARE(points.size(), 2);
         QCOMPARE(points[0].label, QString("C2"));
-        QCOMPARE(points[0].amount, TCents(300));
+        QCOMPARE(points[0].amount, 300_cents);
     }
 
     void noteLinesInLineOrder()

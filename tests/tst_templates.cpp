@@ -105,14 +105,15 @@ TDeliveryNote sampleNote(const QString &no, int lineCount)
         TDeliveryLine line;
         line.Product = productOf(i);
         line.ProUnit = i % 3 == 0 ? QStringLiteral("米") : QStringLiteral("个");
-        line.Num = i % 4 == 2 ? 250 : (i % 7 + 1) * 100;
-        line.Price = 1250 + 148 * i + (i == 1 ? 123400 : 0); // even: 2.5 × price stays exact
-        line.SubTotal = line.Num * line.Price / 100;
+        line.Num = TDecimal::fromHundredths(i % 4 == 2 ? 250 : (i % 7 + 1) * 100);
+        line.Price =
+            TDecimal::fromHundredths(1250 + 148 * i + (i == 1 ? 123400 : 0)); // even: 2.5 × price stays exact
+        line.SubTotal = *line.Num.times(line.Price);
         line.Remark = i == 2 ? QStringLiteral("加急") : QString();
         n.TotalMoney += line.SubTotal;
         n.Lines.append(line);
     }
-    n.TotalMoneyBig = MoneyToChinese(CentsToDouble(n.TotalMoney));
+    n.TotalMoneyBig = MoneyToChinese(n.TotalMoney);
     return n;
 }
 
@@ -292,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(all.count(note.TotalMoneyBig), 2);
         QVERIFY(squeezed(pages[perPart - 1]).contains(note.TotalMoneyBig));
         QVERIFY(squeezed(pages.last()).contains(note.TotalMoneyBig));
-        QVERIFY2(all.contains("￥" + MoneyText(note.TotalMoney)), qPrintable(all));
+        QVERIFY2(all.contains("￥" + note.TotalMoney.text()), qPrintable(all));
         for (const QString &field :
              {note.CustomerRealName, note.CustomerPhone, note.CustomerAddress, note.Remark,
               note.CreateRealName, note.Director, note.Storage, note.Accounting})
@@ -378,13 +379,13 @@ private Q_SLOTS:
             "钢结构厂房幕墙龙骨与设备基础固定专用件");
         QCOMPARE(line.Product.size(), 77);
         line.Remark = QStringLiteral("客户要求周五上午十点前送到工地东门，联系现场负责人后卸货");
-        line.Num = 100;
-        line.Price = 123456789012; // 1 234 567 890.12
-        line.SubTotal = 123456789012;
-        note.TotalMoney = 0;
+        line.Num = 100_cents;
+        line.Price = 123456789012_cents; // 1 234 567 890.12
+        line.SubTotal = 123456789012_cents;
+        note.TotalMoney = 0_cents;
         for (const TDeliveryLine &l : note.Lines)
             note.TotalMoney += l.SubTotal;
-        note.TotalMoneyBig = MoneyToChinese(CentsToDouble(note.TotalMoney));
+        note.TotalMoneyBig = MoneyToChinese(note.TotalMoney);
         note.CustomerAddress =
             QStringLiteral("广州市天河区体育西路191号中石化大厦B座三十二楼3201室（请走货梯）");
         QVERIFY(AddDeliveryNote(note));
@@ -446,7 +447,7 @@ private Q_SLOTS:
                 QVERIFY(printed.contains(QStringLiteral("5783-2016")) &&
                         printed.contains(QStringLiteral("专用件")));
         }
-        QVERIFY2(printed.contains(MoneyText(note.TotalMoney)), qPrintable(printed));
+        QVERIFY2(printed.contains(note.TotalMoney.text()), qPrintable(printed));
     }
 
     // The adaptive templates never leave the totals alone on a sheet, for any

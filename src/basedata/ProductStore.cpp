@@ -2,30 +2,16 @@
 
 #include "common/Money.h"
 #include "store/ADOHelper.h"
-#include "store/Messages.h"
-
-#include <optional>
 
 namespace {
 
 constexpr int kPriceColumn = 5;
 
-// The price as it is stored, or nothing (with the error report) when the text
-// is not a number. A REAL column would keep such a text as it is.
-std::optional<double> storedPrice(const QString &text)
-{
-    if (const auto cents = CentsFromText(TrimBlanks(text)))
-        return CentsToDouble(*cents);
-    MsgPlain(DbErrorReport(QStringLiteral("ExecSql"), QStringLiteral("QSqlError (StatementError)"),
-                           QStringLiteral("数据类型不匹配: Price = '") + text + QStringLiteral("'")));
-    return std::nullopt;
-}
-
 } // namespace
 
-bool IsProductPrice(const QString &text)
+std::optional<TDecimal> ProductPriceFromText(const QString &text)
 {
-    return CentsFromText(TrimBlanks(text)).has_value();
+    return TDecimal::fromText(TrimBlanks(text));
 }
 
 bool ProductExists(const QString &name)
@@ -37,25 +23,19 @@ bool InsertProduct(const TProduct &p)
 {
     if (!CanConnect())
         return false;
-    const auto price = storedPrice(p.Price);
-    if (!price)
-        return false;
     return InsertSql(
         QStringLiteral("INSERT INTO tb_Product (Code, Name, Unit, Price, Remark) VALUES (?, ?, ?, ?, ?)"),
-        {p.Code, p.Name, p.Unit, *price, p.Remark});
+        {p.Code, p.Name, p.Unit, p.Price.toDouble(), p.Remark});
 }
 
 bool UpdateProduct(const TProduct &p)
 {
     if (!CanConnect())
         return false;
-    const auto price = storedPrice(p.Price);
-    if (!price)
-        return false;
     return UpdateSql(
         QStringLiteral(
             "UPDATE tb_Product SET Code = ?, Name = ?, Unit = ?, Price = ?, Remark = ? WHERE ID = ?"),
-        {p.Code, p.Name, p.Unit, *price, p.Remark, p.ID});
+        {p.Code, p.Name, p.Unit, p.Price.toDouble(), p.Remark, p.ID});
 }
 
 bool DeleteProduct(qint64 id)

@@ -1,35 +1,34 @@
 #pragma once
 
 #include "basedata/BaseData.h"
+#include "common/Decimal.h"
 
 #include <QString>
+#include <optional>
 
-// A product as its window and the import hand it over. The price is the text
-// as typed; it is stored as a number rounded to hundredths.
+// A product as its window and the import hand it over.
 struct TProduct
 {
     qint64 ID = 0;
     QString Code;
     QString Name;
     QString Unit;
-    QString Price;
+    TDecimal Price;
     QString Remark;
 };
 
-// Whether a typed price is a number the store can keep ("-", "." and "-." are
-// not); blanks around it do not count.
-bool IsProductPrice(const QString &text);
+// The price a typed text stands for, rounded to hundredths; nothing when it is
+// no number ("-", "." and "-." are not). Blanks around it do not count.
+std::optional<TDecimal> ProductPriceFromText(const QString &text);
 
 // Whether a product of that name is stored (letter case of A–Z ignored).
 bool ProductExists(const QString &name);
 
-// Adds a product; true when a row was added. A price that is not a number is
-// refused with the database error report, and nothing is written.
+// Adds a product; true when a row was added.
 bool InsertProduct(const TProduct &p);
 
 // Writes the five values into the product with p.ID; true when a row changed.
-// The price is checked as for InsertProduct. Another product may have the same
-// name already.
+// Another product may have the same name already.
 bool UpdateProduct(const TProduct &p);
 
 // Deletes the product with that ID; true when a row was deleted.

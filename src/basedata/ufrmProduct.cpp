@@ -158,7 +158,7 @@ bool TfrmProduct::CheckInput()
         return false;
     }
     // The key filter lets "-", "." and "-." through on their way to a number.
-    if (!IsProductPrice(FPrice)) {
+    if (!ProductPriceFromText(FPrice)) {
         lblMsg->showMessage(CustomText(QStringLiteral("单价不是有效的数字")));
         edtPrice->setFocus();
         return false;
@@ -181,7 +181,7 @@ void TfrmProduct::btnAddClick()
         lblMsg->showMessage(CustomText(QStringLiteral("产品名称已存在！")));
         return;
     }
-    if (InsertProduct({0, FCode, FName, FUnit, FPrice, FRemark})) {
+    if (InsertProduct({0, FCode, FName, FUnit, *ProductPriceFromText(FPrice), FRemark})) {
         lblMsg->showMessage(CustomText(QStringLiteral("增加成功！")));
         BindProduct();
         ClearInput();
@@ -194,7 +194,7 @@ void TfrmProduct::btnUpdateClick()
 {
     if (!CheckInput())
         return;
-    if (UpdateProduct({FID.toLongLong(), FCode, FName, FUnit, FPrice, FRemark})) {
+    if (UpdateProduct({FID.toLongLong(), FCode, FName, FUnit, *ProductPriceFromText(FPrice), FRemark})) {
         lblMsg->showMessage(CustomText(QStringLiteral("修改成功！")));
         BindProduct();
         setChangeButtonsEnabled(false);

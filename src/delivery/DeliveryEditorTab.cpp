@@ -656,7 +656,7 @@ bool TDeliveryEditorTab::GatherDelivery(TDeliveryNote &note, QString *error) con
         return false;
     // The total is what the stored lines add up to, whatever the boxes showed.
     n.TotalMoney = TotalOfLines(n.Lines);
-    n.TotalMoneyBig = MoneyToChinese(CentsToDouble(n.TotalMoney));
+    n.TotalMoneyBig = MoneyToChinese(n.TotalMoney);
     note = n;
     return true;
 }
@@ -754,11 +754,10 @@ void TDeliveryEditorTab::showNote(const TDeliveryNote &note)
         const TDeliveryLine &line = note.Lines[i];
         setCell(i, TLineGrid::ColProduct, line.Product);
         setCell(i, TLineGrid::ColUnit, line.ProUnit);
-        setCell(i, TLineGrid::ColNum, QuantityText(line.Num));
-        setCell(i, TLineGrid::ColPrice, MoneyText(line.Price));
+        setCell(i, TLineGrid::ColNum, line.Num.shortText());
+        setCell(i, TLineGrid::ColPrice, line.Price.text());
         // Shown as quantity × price, so that saving the change stores what is seen.
-        setCell(i, TLineGrid::ColSubTotal,
-                MoneyText(LineAmountCents(line.Num, line.Price).value_or(line.SubTotal)));
+        setCell(i, TLineGrid::ColSubTotal, line.Num.times(line.Price).value_or(line.SubTotal).text());
         setCell(i, TLineGrid::ColRemark, line.Remark);
     }
     updateTotal();

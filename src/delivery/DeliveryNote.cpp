@@ -10,47 +10,42 @@ QString notANumber(const QString &text)
 
 } // namespace
 
-std::optional<TCents> LineAmountCents(TCents num, TCents price)
-{
-    return MultiplyToCents(MoneyText(num), MoneyText(price));
-}
-
 std::optional<QString> LineAmountText(const QString &quantity, const QString &price, QString *error)
 {
     const QString q = quantity.trimmed();
     const QString p = price.trimmed();
     if (p == QStringLiteral("-") || q.isEmpty() || p.isEmpty())
         return std::nullopt;
-    const auto num = CentsFromText(q);
-    const auto unitPrice = CentsFromText(p);
-    const auto cents = num && unitPrice ? LineAmountCents(*num, *unitPrice) : std::nullopt;
-    if (!cents) {
+    const auto num = TDecimal::fromText(q);
+    const auto unitPrice = TDecimal::fromText(p);
+    const auto amount = num && unitPrice ? num->times(*unitPrice) : std::nullopt;
+    if (!amount) {
         if (error)
             *error = notANumber(num ? p : q);
         return std::nullopt;
     }
-    return MoneyText(*cents);
+    return amount->text();
 }
 
 QString NormalizedQuantityText(const QString &typed)
 {
-    const auto cents = CentsFromText(typed);
-    return cents ? QuantityText(*cents) : typed;
+    const auto num = TDecimal::fromText(typed);
+    return num ? num->shortText() : typed;
 }
 
 QString NormalizedPriceText(const QString &typed)
 {
-    const auto cents = CentsFromText(typed);
-    return cents ? MoneyText(*cents) : typed;
+    const auto price = TDecimal::fromText(typed);
+    return price ? price->text() : typed;
 }
 
 QString TotalAmountText(const QStringList &amounts)
 {
-    TCents total = 0;
+    TDecimal total;
     for (const QString &amount : amounts)
-        if (const auto cents = CentsFromText(amount))
-            total += *cents;
-    return MoneyText(total);
+        if (const auto value = TDecimal::fromText(amount))
+            total += *value;
+    return total.text();
 }
 
 bool IsBlankRow(const TEditorRow &row)
@@ -64,7 +59,7 @@ bool IsBlankRow(const TEditorRow &row)
 namespace {
 
 // Why a row that is not blank cannot become a line; empty when it can.
-QString rowProblem(const TEditorRow &row, std::optional<TCents> num, std::optional<TCents> price)
+QString rowProblem(const TEditorRow &row, std::optional<TDecimal> num, std::optional<TDecimal> price)
 {
     const bool noNum = row.Num.trimmed().isEmpty();
     const bool noPrice = row.Price.trimmed().isEmpty();
@@ -78,7 +73,7 @@ QString rowProblem(const TEditorRow &row, std::optional<TCents> num, std::option
         return QStringLiteral("的数量不是有效的数字：'%1'").arg(row.Num);
     if (!price)
         return QStringLiteral("的单价不是有效的数字：'%1'").arg(row.Price);
-    if (!LineAmountCents(*num, *price))
+    if (!num->times(*price))
         return QStringLiteral("的金额太大");
     return QString();
 }
@@ -92,35 +87,25 @@ bool LinesFromEditorRows(const QList<TEditorRow> &rows, QList<TDeliveryLine> &li
         const TEditorRow &row = rows[i];
         if (IsBlankRow(row))
             continue;
-        const auto num = CentsFromText(row.Num);
-        const auto price = CentsFromText(row.Price);
+        const auto num = TDecimal::fromText(row.Num);
+        const auto price = TDecimal::fromText(row.Price);
         const QString problem = rowProblem(row, num, price);
         if (!problem.isEmpty()) {
             if (error)
                 *error = QStringLiteral("第 %1 行%2，送货单没有保存。").arg(i + 1).arg(problem);
             return false;
         }
-        result.append({row.Product.trimmed(), row.ProUnit.trimmed(), *num, *price,
-                       *LineAmountCents(*num, *price), row.Remark.trimmed()});
+        result.append({row.Product.trimmed(), row.ProUnit.trimmed(), *num, *price, *num->times(*price),
+                       row.Remark.trimmed()});
     }
     lines = result;
     return true;
 }
 
-TCents TotalOfLines(const QList<TDeliveryLine> &lines)
+TDecimal TotalOfLines(const QList<TDeliveryLine> &lines)
 {
-    TCents total = 0;
+    TDecimal total;
     for (const TDeliveryLine &line : lines)
         total += line.SubTotal;
     return total;
-}
-
-QString QuantityText(TCents num)
-{
-    QString text = MoneyText(num);
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
-    return text;
 }

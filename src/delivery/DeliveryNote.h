@@ -15,9 +15,9 @@ struct TDeliveryLine
 {
     QString Product;
     QString ProUnit;
-    TCents Num = 0;
-    TCents Price = 0;
-    TCents SubTotal = 0;
+    TDecimal Num;
+    TDecimal Price;
+    TDecimal SubTotal;
     QString Remark;
 };
 
@@ -32,7 +32,7 @@ struct TDeliveryNote
     QString CustomerRealName;
     QString CustomerPhone;
     QString CustomerAddress;
-    TCents TotalMoney = 0;
+    TDecimal TotalMoney;
     QString TotalMoneyBig;
     QString Remark;
     QString CreateRealName;
@@ -47,10 +47,6 @@ struct TEditorRow
 {
     QString Product, ProUnit, Num, Price, SubTotal, Remark;
 };
-
-// A line's amount: quantity × price, each first rounded to hundredths as they are
-// stored, so that a printed line multiplies out. Nothing when it does not fit.
-std::optional<TCents> LineAmountCents(TCents num, TCents price);
 
 // The amount of a line while the user types. Nothing when it is not to change:
 // either text empty, or the price is a lone "-" being typed. A text that is not
@@ -78,7 +74,4 @@ bool IsBlankRow(const TEditorRow &row);
 bool LinesFromEditorRows(const QList<TEditorRow> &rows, QList<TDeliveryLine> &lines, QString *error);
 
 // The sum of the lines' amounts.
-TCents TotalOfLines(const QList<TDeliveryLine> &lines);
-
-// Quantity as its shortest text (3, 2.5), price and amount with two decimals.
-QString QuantityText(TCents num);
+TDecimal TotalOfLines(const QList<TDeliveryLine> &lines);

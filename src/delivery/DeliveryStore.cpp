@@ -21,22 +21,22 @@ bool insertHeader(const TDeliveryNote &n)
                        "Remark, CreateRealName, Director, Storage, Accounting) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {n.DeliveryNO, StoredDateText(n.DeliveryDate), n.CustomerName, n.CustomerRealName, n.CustomerPhone,
-         n.CustomerAddress, CentsToDouble(n.TotalMoney), n.TotalMoneyBig, n.Remark, n.CreateRealName,
-         n.Director, n.Storage, n.Accounting});
+         n.CustomerAddress, n.TotalMoney.toDouble(), n.TotalMoneyBig, n.Remark, n.CreateRealName, n.Director,
+         n.Storage, n.Accounting});
 }
 
 bool insertLines(const TDeliveryNote &n)
 {
     int index = 0;
     for (const TDeliveryLine &line : n.Lines) {
-        const QStringList digits = MoneyDigitColumns(MoneyText(line.SubTotal)); // Money1 first
+        const QStringList digits = MoneyDigitColumns(line.SubTotal.text()); // Money1 first
         QVariantList values = {++index,
                                n.DeliveryNO,
                                line.Product,
                                line.ProUnit,
-                               CentsToDouble(line.Price),
-                               CentsToDouble(line.Num),
-                               CentsToDouble(line.SubTotal),
+                               line.Price.toDouble(),
+                               line.Num.toDouble(),
+                               line.SubTotal.toDouble(),
                                line.Remark};
         for (qsizetype i = digits.size() - 1; i >= 0; --i)
             values.append(digits[i]);
@@ -253,7 +253,7 @@ std::optional<TDeliveryNote> LoadDeliveryNote(const QString &deliveryNO)
     n.CustomerRealName = header.value(3).toString();
     n.CustomerPhone = header.value(4).toString();
     n.CustomerAddress = header.value(5).toString();
-    n.TotalMoney = CentsFromDouble(header.value(6).toDouble());
+    n.TotalMoney = TDecimal::fromDouble(header.value(6).toDouble());
     n.TotalMoneyBig = header.value(7).toString();
     n.Remark = header.value(8).toString();
     n.CreateRealName = header.value(9).toString();
@@ -268,9 +268,9 @@ std::optional<TDeliveryNote> LoadDeliveryNote(const QString &deliveryNO)
         return std::nullopt;
     while (lines.next())
         n.Lines.append({lines.value(0).toString(), lines.value(1).toString(),
-                        CentsFromDouble(lines.value(2).toDouble()),
-                        CentsFromDouble(lines.value(3).toDouble()),
-                        CentsFromDouble(lines.value(4).toDouble()), lines.value(5).toString()});
+                        TDecimal::fromDouble(lines.value(2).toDouble()),
+                        TDecimal::fromDouble(lines.value(3).toDouble()),
+                        TDecimal::fromDouble(lines.value(4).toDouble()), lines.value(5).toString()});
     return n;
 }
 

@@ -108,7 +108,7 @@ bool TProductIndex::loadIfStale()
         e.Code = query.value(1).toString();
         e.Name = query.value(2).toString();
         e.Unit = query.value(3).toString();
-        e.Price = query.value(4).toDouble();
+        e.Price = TDecimal::fromDouble(query.value(4).toDouble());
         e.Remark = query.value(5).toString();
         TSearchKey key;
         key.code = folded.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Decimal.h"
 #include "store/ADOHelper.h"
 
 #include <QList>
@@ -24,7 +25,7 @@ public:
     {
         qint64 ID = 0;
         QString Code, Name, Unit, Remark;
-        double Price = 0;
+        TDecimal Price;
         bool codeNull = false, nameNull = false;
     };
 

@@ -57,7 +57,7 @@ QVariant TProductPickerModel::data(const QModelIndex &index, int role) const
     case ColUnit:
         return e.Unit;
     case ColPrice:
-        return MoneyText(e.Price);
+        return e.Price.text();
     case ColRemark:
         return e.Remark;
     default:

@@ -91,12 +91,12 @@ void TImportJob::runBatch(int maxRows)
         } else {
             if (ProductExists(t[1])) {
                 outcome = TOutcome::Repeat;
-            } else if (!IsProductPrice(t[3])) {
+            } else if (const auto price = ProductPriceFromText(t[3]); !price) {
                 reason = t[3].trimmed().isEmpty() ? QStringLiteral("单价为空")
                                                   : QStringLiteral("单价不是数字：") + t[3];
             } else {
                 TTransaction savepoint;
-                if (InsertProduct({0, t[0], t[1], t[2], t[3], t[4]}) && savepoint.commit())
+                if (InsertProduct({0, t[0], t[1], t[2], *price, t[4]}) && savepoint.commit())
                     outcome = TOutcome::Stored;
                 else
                     reason = collector.reason();

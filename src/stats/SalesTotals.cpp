@@ -35,7 +35,7 @@ struct TGroup
     bool productNull = false, unitNull = false;
     sqlite3_int64 lastId = -1;
     std::string product, unit; // as on the most recent line
-    TCents quantity = 0, amount = 0;
+    TDecimal quantity, amount;
 };
 
 sqlite3 *sqliteHandle()
@@ -130,8 +130,8 @@ std::optional<QList<TSaleRow>> summedInMemory(sqlite3 *db, const QString &where,
             g.product.assign(product ? product : "", size_t(productSize));
             g.unit.assign(unit ? unit : "", size_t(unitSize));
         }
-        g.quantity += sqlite3_column_int64(statement, 3);
-        g.amount += sqlite3_column_int64(statement, 4);
+        g.quantity += TDecimal::fromHundredths(sqlite3_column_int64(statement, 3));
+        g.amount += TDecimal::fromHundredths(sqlite3_column_int64(statement, 4));
     }
     if (rc != SQLITE_DONE)
         return fail();
@@ -164,8 +164,9 @@ std::optional<QList<TSaleRow>> groupedInDatabase(const QString &where, const QVa
         return std::nullopt;
     QList<TSaleRow> rows;
     while (query.next())
-        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toLongLong(),
-                     query.value(3).toLongLong()});
+        rows.append({query.value(0).toString(), query.value(1).toString(),
+                     TDecimal::fromHundredths(query.value(2).toLongLong()),
+                     TDecimal::fromHundredths(query.value(3).toLongLong())});
     return rows;
 }
 

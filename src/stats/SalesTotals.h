@@ -12,7 +12,7 @@
 struct TSaleRow
 {
     QString product, unit;
-    TCents quantity = 0, amount = 0;
+    TDecimal quantity, amount;
 };
 
 // The lines of the notes that the condition keeps ("" or " WHERE …" over the

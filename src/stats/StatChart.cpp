@@ -17,9 +17,9 @@ namespace {
 
 const QString kSeriesName = QStringLiteral("TotalMoney");
 
-double yuan(TCents cents)
+double yuan(TDecimal amount)
 {
-    return CentsToDouble(cents);
+    return amount.toDouble();
 }
 
 // Labels along the bottom: at most 16 characters, slanted when there are many.

@@ -56,9 +56,9 @@ bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &par
     return true;
 }
 
-double asNumber(TCents cents)
+double asNumber(TDecimal value)
 {
-    return CentsToDouble(cents);
+    return value.toDouble();
 }
 
 } // namespace
@@ -113,18 +113,18 @@ QString StatWhereClause(const TStatConditions &conditions, QVariantList &params)
     return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
-std::optional<TCents> UnitPriceCents(TCents amount, TCents quantity)
+std::optional<TDecimal> UnitPriceOf(TDecimal amount, TDecimal quantity)
 {
-    if (quantity == 0)
+    if (quantity == TDecimal())
         return std::nullopt;
     // amount / (quantity / 100) in hundredths = amount * 100 / quantity.
-    const __int128 n = static_cast<__int128>(amount) * 100;
-    const __int128 d = quantity;
+    const __int128 n = static_cast<__int128>(amount.hundredths()) * 100;
+    const __int128 d = quantity.hundredths();
     const bool negative = (n < 0) != (d < 0);
     const __int128 an = n < 0 ? -n : n;
     const __int128 ad = d < 0 ? -d : d;
     const __int128 q = (2 * an + ad) / (2 * ad);
-    return static_cast<TCents>(negative ? -q : q);
+    return TDecimal::fromHundredths(static_cast<qint64>(negative ? -q : q));
 }
 
 // ---- result grid ------------------------------------------------------------
@@ -189,7 +189,7 @@ bool TStatModel::run(const TStatConditions &conditions)
         m_conditions = conditions;
         m_hasResult = true;
         m_count = int(m_sales.size());
-        m_totalAmount = 0;
+        m_totalAmount = TDecimal();
         for (const TSaleRow &row : m_sales)
             m_totalAmount += row.amount;
         endResetModel();
@@ -205,10 +205,10 @@ bool TStatModel::run(const TStatConditions &conditions)
     m_conditions = conditions;
     m_hasResult = true;
     m_count = 0;
-    m_totalAmount = 0;
+    m_totalAmount = TDecimal();
     if (m_query.seek(0)) {
         m_count = m_query.value(kNoteCount).toInt();
-        m_totalAmount = m_query.value(kNoteSum).toLongLong();
+        m_totalAmount = TDecimal::fromHundredths(m_query.value(kNoteSum).toLongLong());
     }
     endResetModel();
     return true;
@@ -221,7 +221,7 @@ void TStatModel::clear()
     m_sales.clear();
     m_hasResult = false;
     m_count = 0;
-    m_totalAmount = 0;
+    m_totalAmount = TDecimal();
     endResetModel();
 }
 
@@ -253,7 +253,7 @@ QVariant TStatModel::cell(int row, int column, bool number) const
             return number ? QVariant() : QVariant(QStringLiteral("合计"));
         const int amountColumn = m_kind == TStatKind::Notes ? int(NoteTotal) : int(SaleAmount);
         if (column == amountColumn)
-            return number ? QVariant(asNumber(m_totalAmount)) : QVariant(MoneyText(m_totalAmount));
+            return number ? QVariant(asNumber(m_totalAmount)) : QVariant(m_totalAmount.text());
         if (m_kind == TStatKind::Notes && column == NoteNumber && !number)
             return QStringLiteral("共%1张").arg(m_count);
         return QVariant();
@@ -264,8 +264,8 @@ QVariant TStatModel::cell(int row, int column, bool number) const
         if (!seek(row))
             return QVariant();
         if (column == NoteTotal) {
-            const TCents cents = m_query.value(2).toLongLong();
-            return number ? QVariant(asNumber(cents)) : QVariant(MoneyText(cents));
+            const TDecimal total = TDecimal::fromHundredths(m_query.value(2).toLongLong());
+            return number ? QVariant(asNumber(total)) : QVariant(total.text());
         }
         if (number)
             return QVariant();
@@ -284,15 +284,15 @@ QVariant TStatModel::cell(int row, int column, bool number) const
     case SaleUnit:
         return number ? QVariant() : QVariant(sale.unit);
     case SaleQuantity:
-        return number ? QVariant(asNumber(sale.quantity)) : QVariant(QuantityText(sale.quantity));
+        return number ? QVariant(asNumber(sale.quantity)) : QVariant(sale.quantity.shortText());
     case SalePrice: {
-        const auto price = UnitPriceCents(sale.amount, sale.quantity);
+        const auto price = UnitPriceOf(sale.amount, sale.quantity);
         if (!price)
             return number ? QVariant() : QVariant(QString());
-        return number ? QVariant(asNumber(*price)) : QVariant(MoneyText(*price));
+        return number ? QVariant(asNumber(*price)) : QVariant(price->text());
     }
     case SaleAmount:
-        return number ? QVariant(asNumber(sale.amount)) : QVariant(MoneyText(sale.amount));
+        return number ? QVariant(asNumber(sale.amount)) : QVariant(sale.amount.text());
     default:
         return QVariant();
     }
@@ -369,10 +369,10 @@ QList<TStatChartPoint> TStatModel::chartPoints(int largest) const
         if (!prepareAndRun(query, sql, params))
             return {};
         while (query.next())
-            points.append({query.value(0).toString(), query.value(1).toLongLong()});
+            points.append({query.value(0).toString(), TDecimal::fromHundredths(query.value(1).toLongLong())});
     }
     if (m_count > points.size()) {
-        TCents shown = 0;
+        TDecimal shown;
         for (const TStatChartPoint &point : points)
             shown += point.amount;
         points.append({QStringLiteral("其他"), m_totalAmount - shown});
@@ -393,8 +393,9 @@ QList<TStatLine> NoteLines(const QString &deliveryNO, bool *ok)
         *ok = query.isActive();
     while (query.next())
         lines.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                      CentsFromDouble(query.value(3).toDouble()), CentsFromDouble(query.value(4).toDouble()),
-                      CentsFromDouble(query.value(5).toDouble()), query.value(6).toString()});
+                      TDecimal::fromDouble(query.value(3).toDouble()),
+                      TDecimal::fromDouble(query.value(4).toDouble()),
+                      TDecimal::fromDouble(query.value(5).toDouble()), query.value(6).toString()});
     return lines;
 }
 
@@ -466,11 +467,11 @@ QVariant TStatLinesModel::data(const QModelIndex &index, int role) const
     case 3:
         return line.ProUnit;
     case 4:
-        return QuantityText(line.Num);
+        return line.Num.shortText();
     case 5:
-        return MoneyText(line.Price);
+        return line.Price.text();
     case 6:
-        return MoneyText(line.SubTotal);
+        return line.SubTotal.text();
     case 7:
         return line.Remark;
     default:

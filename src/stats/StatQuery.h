@@ -41,7 +41,7 @@ QString LikeContainsPattern(const QString &text);
 
 // amount ÷ quantity in hundredths, rounded half away from zero; nothing when the
 // quantity is 0.
-std::optional<TCents> UnitPriceCents(TCents amount, TCents quantity);
+std::optional<TDecimal> UnitPriceOf(TDecimal amount, TDecimal quantity);
 
 enum class TStatKind { Notes, Sales };
 
@@ -53,7 +53,7 @@ QString StatQuerySql(TStatKind kind, const TStatConditions &conditions, QVariant
 struct TStatChartPoint
 {
     QString label;
-    TCents amount = 0;
+    TDecimal amount;
 };
 
 // The role under which numeric cells give their value as a double (amounts,
@@ -82,7 +82,7 @@ public:
     bool hasResult() const { return m_hasResult; }
 
     int resultCount() const { return m_count; } // rows without the total row
-    TCents totalAmount() const { return m_totalAmount; }
+    TDecimal totalAmount() const { return m_totalAmount; }
     bool isTotalRow(int row) const { return m_hasResult && row == m_count; }
 
     QString textAt(int row, int column) const;
@@ -111,14 +111,14 @@ private:
     QList<TSaleRow> m_sales;
     bool m_hasResult = false;
     int m_count = 0;
-    TCents m_totalAmount = 0;
+    TDecimal m_totalAmount;
 };
 
 // One line of a note, as the note's line grid shows it.
 struct TStatLine
 {
     QString DeliveryNO, Product, ProUnit;
-    TCents Num = 0, Price = 0, SubTotal = 0;
+    TDecimal Num, Price, SubTotal;
     QString Remark;
 };
 
