@@ -271,6 +271,9 @@ void TfrmMain::FormShow()
                         CustomText(user.Power) + QStringLiteral(" ]"));
     statPanel1->setText(CustomText(QStringLiteral("程序目录: ")) +
                         QDir::toNativeSeparators(AppPaths::programDir()));
+    // The remote connection is the administrator's: it moves every PC's data.
+    if (auto *sqlServer = findChild<QAction *>(QStringLiteral("mniSqlServer")))
+        sqlServer->setVisible(CurrentUserIsAdministrator());
     editor->FormShow();
     LoadBackupFolderSetting();
     list->FormShow();
