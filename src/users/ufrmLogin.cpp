@@ -105,7 +105,7 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
 
     lblSqlServer = panelLabel(spnlLoginUI, QStringLiteral("lblSqlServer"), QStringLiteral("远程连接"));
     lblSqlServer->setGeometry(20, 244, 80, 22);
-    lblSqlServer->setVisible(false);
+    // Shown to everyone: it is the way back in when the database server has moved.
 
     lblDbState = panelLabel(spnlLoginUI, QStringLiteral("lblDbState"), QString());
     lblDbState->setGeometry(20, 196, 339, 40);
