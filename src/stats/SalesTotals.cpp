@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <sqlite3.h>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -36,6 +35,107 @@ struct TGroup
     sqlite3_int64 lastId = -1;
     std::string product, unit; // as on the most recent line
     TDecimal quantity, amount;
+};
+
+// A line's product and unit as SQLite hands them over.
+struct TLineKey
+{
+    const char *product = nullptr, *unit = nullptr;
+    int productSize = 0, unitSize = 0;
+    bool productNull = false, unitNull = false;
+};
+
+unsigned char foldedByte(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + ('a' - 'A')) : b;
+}
+
+quint64 foldedHash(const char *text, int size, bool null, quint64 hash)
+{
+    hash = (hash ^ (null ? 1u : 2u)) * 1099511628211ull; // FNV-1a
+    for (int i = 0; i < size; ++i)
+        hash = (hash ^ foldedByte(text[i])) * 1099511628211ull;
+    return hash;
+}
+
+bool equalFolded(const std::string &folded, const char *text, int size)
+{
+    if (folded.size() != size_t(size))
+        return false;
+    for (int i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(folded[size_t(i)]) != foldedByte(text[i]))
+            return false;
+    return true;
+}
+
+// The groups by their folded product and unit: open addressing over a hash
+// and a group index per slot, doubled at half load. At 50 000 products a
+// year of lines spends most of its time here; compared with a map of string
+// keys this touches one slot and one group per line and builds no key.
+class TGroupTable
+{
+public:
+    size_t groupOf(const TLineKey &key, std::vector<TGroup> &groups)
+    {
+        if ((groups.size() + 1) * 2 > m_hashes.size())
+            grow();
+        const quint64 hash = hashOf(key);
+        const size_t mask = m_hashes.size() - 1;
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            if (m_hashes[slot] == 0) {
+                m_hashes[slot] = hash;
+                m_groups[slot] = groups.size();
+                groups.push_back(newGroup(key));
+                return groups.size() - 1;
+            }
+            if (m_hashes[slot] == hash && matches(groups[m_groups[slot]], key))
+                return m_groups[slot];
+        }
+    }
+
+private:
+    static quint64 hashOf(const TLineKey &key)
+    {
+        const quint64 product =
+            foldedHash(key.product, key.productSize, key.productNull, 14695981039346656037ull);
+        return foldedHash(key.unit, key.unitSize, key.unitNull, product) | 1; // 0 marks an empty slot
+    }
+    static bool matches(const TGroup &g, const TLineKey &key)
+    {
+        return g.productNull == key.productNull && g.unitNull == key.unitNull &&
+               equalFolded(g.productKey, key.product, key.productSize) &&
+               equalFolded(g.unitKey, key.unit, key.unitSize);
+    }
+    static TGroup newGroup(const TLineKey &key)
+    {
+        TGroup g;
+        appendFolded(g.productKey, key.product, key.productSize);
+        appendFolded(g.unitKey, key.unit, key.unitSize);
+        g.productNull = key.productNull;
+        g.unitNull = key.unitNull;
+        return g;
+    }
+    void grow()
+    {
+        std::vector<quint64> hashes(std::max<size_t>(1024, m_hashes.size() * 2), 0);
+        std::vector<size_t> indexes(hashes.size(), 0);
+        const size_t mask = hashes.size() - 1;
+        for (size_t old = 0; old < m_hashes.size(); ++old) {
+            if (m_hashes[old] == 0)
+                continue;
+            size_t slot = m_hashes[old] & mask;
+            while (hashes[slot] != 0)
+                slot = (slot + 1) & mask;
+            hashes[slot] = m_hashes[old];
+            indexes[slot] = m_groups[old];
+        }
+        m_hashes = std::move(hashes);
+        m_groups = std::move(indexes);
+    }
+
+    std::vector<quint64> m_hashes;
+    std::vector<size_t> m_groups;
 };
 
 sqlite3 *sqliteHandle()
@@ -93,42 +193,27 @@ std::optional<QList<TSaleRow>> summedInMemory(sqlite3 *db, const QString &where,
         !bindAll(statement, params))
         return fail();
 
-    // Lines are read in the order of their notes' dates; the texts stay bytes
-    // until the end, and one key buffer serves every line.
-    std::unordered_map<std::string, size_t> byKey;
+    // Lines are read in the order of their notes' dates, and each is summed
+    // into its group through TGroupTable: no key is built or copied per line.
     std::vector<TGroup> groups;
-    std::string key;
+    TGroupTable table;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        const char *product = reinterpret_cast<const char *>(sqlite3_column_text(statement, 1));
-        const int productSize = sqlite3_column_bytes(statement, 1);
-        const char *unit = reinterpret_cast<const char *>(sqlite3_column_text(statement, 2));
-        const int unitSize = sqlite3_column_bytes(statement, 2);
-        // NULL groups apart from an empty text, as GROUP BY does.
-        const bool productNull = sqlite3_column_type(statement, 1) == SQLITE_NULL;
-        const bool unitNull = sqlite3_column_type(statement, 2) == SQLITE_NULL;
-        key.clear();
-        key.push_back(productNull ? '\1' : '\2');
-        appendFolded(key, product, productSize);
-        key.push_back('\0');
-        const size_t unitStart = key.size();
-        key.push_back(unitNull ? '\1' : '\2');
-        appendFolded(key, unit, unitSize);
-        auto [found, added] = byKey.try_emplace(key, groups.size());
-        if (added) {
-            TGroup g;
-            g.productKey = key.substr(1, unitStart - 2);
-            g.unitKey = key.substr(unitStart + 1);
-            g.productNull = productNull;
-            g.unitNull = unitNull;
-            groups.push_back(std::move(g));
-        }
-        TGroup &g = groups[found->second];
+        TLineKey key;
+        // NULL groups apart from an empty text, as GROUP BY does. The type is
+        // asked first: reading the text may convert the value.
+        key.productNull = sqlite3_column_type(statement, 1) == SQLITE_NULL;
+        key.unitNull = sqlite3_column_type(statement, 2) == SQLITE_NULL;
+        key.product = reinterpret_cast<const char *>(sqlite3_column_text(statement, 1));
+        key.productSize = sqlite3_column_bytes(statement, 1);
+        key.unit = reinterpret_cast<const char *>(sqlite3_column_text(statement, 2));
+        key.unitSize = sqlite3_column_bytes(statement, 2);
+        TGroup &g = groups[table.groupOf(key, groups)];
         const sqlite3_int64 id = sqlite3_column_int64(statement, 0);
         if (id > g.lastId) {
             g.lastId = id;
-            g.product.assign(product ? product : "", size_t(productSize));
-            g.unit.assign(unit ? unit : "", size_t(unitSize));
+            g.product.assign(key.product ? key.product : "", size_t(key.productSize));
+            g.unit.assign(key.unit ? key.unit : "", size_t(key.unitSize));
         }
         g.quantity += TDecimal::fromHundredths(sqlite3_column_int64(statement, 3));
         g.amount += TDecimal::fromHundredths(sqlite3_column_int64(statement, 4));
