@@ -19,7 +19,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Tavrin)
 set(CPACK_PACKAGE_CONTACT "Tavrin <tavrin@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "delivery notes (送货单): write, keep and print them")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Tavrin writes, keeps and prints delivery notes for a small business: customers, "
     "products, a picker that searches while one types, printing on pre-ruled paper in "
     "one to three parts, statistics, Excel import and export, backups. tavrin-print "
