@@ -213,9 +213,10 @@ def change_and_pdf(session, a11y):
     session.key("ctrl+a")
     session.type("4")
     session.click(*a11y.centre(a11y.wait("修改", "push button")))
-    answer_question(session, a11y)
-    wait_for("the changed quantity", lambda: line_rows(session, number)[:1] == [
+    wait_answering(session, "the changed quantity", lambda: line_rows(session, number)[:1] == [
         (lines[0][0], "个", 4.0, 6.25, 25.0)])
+    # A message the change shows is answered before going on.
+    wait_answering(session, "no message left", lambda: not any(session.windows(t) for t in ("确认", "提示", "完成")))
     total = session.query("SELECT TotalMoney FROM tb_DeliveryMain WHERE DeliveryNO = ?", number)
     if total != [(35.0,)]:
         raise Failure("total %r after the change" % total)
@@ -241,16 +242,17 @@ def change_and_pdf(session, a11y):
             raise Failure("%r is not in the PDF: %r" % (expected, text[:400]))
 
 
-def answer_question(session, a11y):
-    """Says yes to a confirmation, when the program asks one."""
-    end = time.monotonic() + 3
-    while time.monotonic() < end:
+def wait_answering(session, what, condition):
+    """Waits for condition(), saying yes to any question or message the
+    program shows meanwhile."""
+    def step():
         for title in ("确认", "提示", "完成"):
-            if session.windows(title):
-                session.activate(session.windows(title)[0])
+            shown = session.windows(title)
+            if shown:
+                session.activate(shown[0])
                 session.key("Return")
-                return
-        time.sleep(0.05)
+        return condition()
+    return wait_for(what, step)
 
 
 def exit_backup(session, a11y):
@@ -258,8 +260,8 @@ def exit_backup(session, a11y):
     holds the note."""
     number = "2601050002"
     lines = [(product(3)[1], "个", 5, 3.75)]
-    main = log_in(session, a11y, lambda s: stored_note(s, number, "客户003", lines))
-    session.key("alt+F4")
+    log_in(session, a11y, lambda s: stored_note(s, number, "客户003", lines))
+    session.key("alt+F4")  # the window manager asks the main window to close
     session.wait_exit()
     folder = os.path.join(session.user_home, "Tavrin（备份目录）")
     backups = glob.glob(os.path.join(folder, "*"))
@@ -274,7 +276,6 @@ def exit_backup(session, a11y):
         connection.close()
     if rows != [(number, "客户003")] or details != [(lines[0][0],)]:
         raise Failure("the backup holds %r, %r" % (rows, details))
-    del main
 
 
 CASES = {f.__name__: f for f in (keyboard_note, mouse_picker, change_and_pdf, exit_backup)}
