@@ -128,6 +128,8 @@ def keyboard_note(session, a11y):
     mouse: customer by code, products through the picker (code, Tab), the
     quantities and prices; stored with "新增"."""
     log_in(session, a11y)
+    # The login remembers who logged in, in the settings file.
+    wait_for("LastLogin in Config.ini", lambda: session.config("Main", "LastLogin") == "admin")
     grid = grids(a11y)
     session.type("KH007")  # the customer box has the keyboard after login
     a11y.wait("客户007", "combo box")
