@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache make pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
+  postgresql libpq-dev
   qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6svg6
   libxlsxwriter-dev libminizip-dev zlib1g-dev libfreexl-dev
   libsodium-dev sqlite3 libsqlite3-dev
