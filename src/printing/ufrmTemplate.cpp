@@ -3,6 +3,7 @@
 #include "common/PlatformShell.h"
 #include "config/AppPaths.h"
 #include "printing/TemplateList.h"
+#include "printing/ufrmDesigner.h"
 #include "widgets/ApplyLanguage.h"
 
 #include <QDir>
@@ -93,5 +94,11 @@ void TfrmTemplate::btnOpenFolderClick()
 
 void TfrmTemplate::sgDblClick()
 {
-    // The designer opens the template here once it is part of the program.
+    // A row that names no file (or none at all) opens an empty design that is
+    // written only when saved.
+    const int row = sg->currentRow();
+    const QString name = row >= 0 && sg->item(row, 1) ? sg->item(row, 1)->text() : QString();
+    TfrmDesigner designer(TemplateFile(name), this);
+    designer.exec();
+    btnRefreshClick(); // "另存为" may have added a template
 }

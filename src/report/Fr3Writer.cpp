@@ -1,5 +1,7 @@
 #include "report/Fr3Writer.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -144,6 +146,16 @@ QByteArray WriteFr3(const TReport &input)
 
 bool SaveFr3(const QString &path, const TReport &report, QString *error)
 {
+    // The new file is renamed over the old one, which a read-only file must not
+    // allow: the file itself is asked first (opened, not changed).
+    if (QFileInfo::exists(path)) {
+        QFile existing(path);
+        if (!existing.open(QIODevice::ReadWrite)) {
+            if (error)
+                *error = QStringLiteral("模板文件 %1 是只读的：%2").arg(path, existing.errorString());
+            return false;
+        }
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(WriteFr3(report)) < 0 || !file.commit()) {
         if (error)

@@ -11,4 +11,6 @@
 // first; everything else is written as read.
 
 QByteArray WriteFr3(const TReport &report);
+// Saves atomically (a temporary file renamed over the file); a read-only file
+// or folder is refused with *error and left as it is.
 bool SaveFr3(const QString &path, const TReport &report, QString *error = nullptr);

@@ -34,87 +34,27 @@ Qt::PenStyle penStyleOf(TFrameStyle style)
     return Qt::SolidLine;
 }
 
-// Paints the pages of laid out parts; one per device.
-class PagePainter
+// Paints single objects in device coordinates: what the print and the designer share.
+class ObjectPainter
 {
 public:
-    PagePainter(QPainter &painter, QPaintDevice *device, const TRenderOptions &options,
-                const QHash<QString, QString> &variables)
-        : m_p(painter), m_options(options), m_variables(variables), m_sx(device->logicalDpiX() / 25.4),
-          m_sy(device->logicalDpiY() / 25.4)
+    ObjectPainter(QPainter &painter, double dotsPerMmX, double dotsPerMmY)
+        : m_p(painter), m_sx(dotsPerMmX), m_sy(dotsPerMmY)
     {
     }
 
-    void paint(const TLayoutPage &page, const TReportData &data, int pageNumber, int totalPages)
+    void paint(const TReportObject &object, const QRectF &box, const TReportFont &font, const QString &text,
+               const QImage &picture)
     {
-        m_page = &page;
-        m_data = &data;
-        m_pageNumber = pageNumber;
-        m_totalPages = totalPages;
-        m_p.resetTransform();
-        m_p.translate(m_options.offsetX * m_sx, m_options.offsetY * m_sy);
-        paintPageObjects();
-        for (const TPlacedBand &placed : page.bands)
-            paintBand(placed);
-    }
-
-    QStringList problems; // each failure once, in the order met
-
-private:
-    double px(double pixels) const { return pixels * kMmPerPixel * m_sx; } // template pixels → device
-    QRectF device(double xMm, double yMm, double wMm, double hMm) const
-    {
-        return QRectF(xMm * m_sx, yMm * m_sy, wMm * m_sx, hMm * m_sy);
-    }
-
-    TExpressionScope scopeFor(const TPlacedBand &placed) const
-    {
-        TExpressionScope scope = PlacedBandScope(*m_page, placed, *m_data, m_variables);
-        scope.page = m_pageNumber;
-        scope.totalPages = m_totalPages;
-        scope.now = m_options.now;
-        return scope;
-    }
-
-    // Objects placed on the page itself, from the corner of its margins.
-    void paintPageObjects()
-    {
-        const TReportPage &page = *m_page->page;
-        if (page.objects.isEmpty())
-            return;
-        TPlacedBand placed;
-        placed.x = page.leftMargin;
-        placed.y = page.topMargin;
-        for (const TReportObject &object : page.objects)
-            paintObject(object, placed, nullptr, page.font);
-    }
-
-    void paintBand(const TPlacedBand &placed)
-    {
-        const TReportBand &band = *placed.band;
-        if (band.color.isValid() && band.color.alpha() > 0)
-            m_p.fillRect(device(placed.x, placed.y, band.width * kMmPerPixel, placed.height), band.color);
-        const TReportFont &bandFont = band.parentFont ? m_page->page->font : band.font;
-        for (qsizetype i = 0; i < band.objects.size(); ++i)
-            paintObject(band.objects[i], placed, &placed, bandFont,
-                        i < placed.objectHeights.size() ? placed.objectHeights[i] : -1);
-    }
-
-    // heightMm < 0: the template's height.
-    void paintObject(const TReportObject &object, const TPlacedBand &at, const TPlacedBand *placed,
-                     const TReportFont &outerFont, double heightMm = -1)
-    {
-        if (!object.visible)
-            return;
-        const QRectF box =
-            device(at.x + object.left * kMmPerPixel, at.y + object.top * kMmPerPixel,
-                   object.width * kMmPerPixel, heightMm >= 0 ? heightMm : object.height * kMmPerPixel);
         switch (object.kind) {
         case TObjectKind::Memo:
-            paintMemo(object, box, at, placed, object.parentFont ? outerFont : object.font);
+            fill(object, box);
+            if (!text.isEmpty())
+                PaintMemoText(m_p, object, font, text, box, m_sx, m_sy);
+            paintFrame(object.frame, box);
             break;
         case TObjectKind::Picture:
-            paintPicture(object, box, at);
+            paintPicture(object, box, picture);
             break;
         case TObjectKind::Line:
             paintLine(object, box);
@@ -127,11 +67,8 @@ private:
         }
     }
 
-    void note(const QString &problem)
-    {
-        if (!problem.isEmpty() && !problems.contains(problem) && problems.size() < 1000)
-            problems.append(problem);
-    }
+private:
+    double px(double pixels) const { return pixels * kMmPerPixel * m_sx; } // template pixels → device
 
     QPen framePen(const TReportFrame &frame, double widthScale = 1) const
     {
@@ -177,65 +114,9 @@ private:
         m_p.restore();
     }
 
-    void paintMemo(const TReportObject &object, const QRectF &box, const TPlacedBand &at,
-                   const TPlacedBand *placed, const TReportFont &reportFont)
-    {
-        QString error;
-        const QString text = MemoText(object, placed, scopeFor(at), *m_data, &error);
-        if (!error.isEmpty())
-            note(QStringLiteral("%1：%2").arg(object.name, error));
-        fill(object, box);
-        if (!text.isEmpty())
-            PaintMemoText(m_p, object, reportFont, text, box, m_sx, m_sy);
-        paintFrame(object.frame, box);
-    }
-
-    // The picture a picture object shows: the program's, one from its data
-    // field (a file path or the image bytes) or file link, or its own.
-    QImage pictureOf(const TReportObject &object, const TPlacedBand &at)
-    {
-        if (const auto it = m_data->pictures.constFind(object.name);
-            it != m_data->pictures.constEnd() && !it->isNull())
-            return *it;
-        QVariant value;
-        if (!object.dataField.isEmpty()) {
-            const QString dataSet = !object.dataSetName.isEmpty() ? object.dataSetName
-                                    : at.dataBand                 ? at.dataBand->dataSetName
-                                                                  : QString();
-            if (const QList<QVariantMap> *rows = FindDataSet(*m_data, dataSet)) {
-                const int row = at.rows.value(dataSet.toLower(), 0);
-                if (row >= 0 && row < rows->size())
-                    for (auto it = rows->at(row).constBegin(); it != rows->at(row).constEnd(); ++it)
-                        if (it.key().compare(object.dataField, Qt::CaseInsensitive) == 0)
-                            value = *it;
-            } else {
-                note(QStringLiteral("%1：没有数据集 %2").arg(object.name, dataSet));
-            }
-        } else if (!object.fileLink.trimmed().isEmpty()) {
-            QString error;
-            value = ExpandText(object.fileLink, scopeFor(at), TDisplayKind::Text, QString(), &error);
-            if (!error.isEmpty())
-                note(QStringLiteral("%1：%2").arg(object.name, error));
-        }
-        if (value.typeId() == QMetaType::QImage)
-            return value.value<QImage>();
-        if (value.typeId() == QMetaType::QByteArray) {
-            QImage image;
-            if (image.loadFromData(value.toByteArray()))
-                return image;
-        } else if (const QString path = value.toString().trimmed(); !path.isEmpty()) {
-            QImage image;
-            if (QFileInfo(path).isFile() && image.load(path))
-                return image;
-            note(QStringLiteral("%1：无法读取图片 %2").arg(object.name, path));
-        }
-        return object.picture;
-    }
-
-    void paintPicture(const TReportObject &object, const QRectF &box, const TPlacedBand &at)
+    void paintPicture(const TReportObject &object, const QRectF &box, const QImage &image)
     {
         fill(object, box);
-        const QImage image = pictureOf(object, at);
         if (!image.isNull() && box.width() > 0 && box.height() > 0) {
             QSizeF size(px(image.width()), image.height() * kMmPerPixel * m_sy); // natural size at 96 dpi
             if (object.stretched) {
@@ -305,9 +186,149 @@ private:
     }
 
     QPainter &m_p;
+    const double m_sx, m_sy; // device pixels per mm
+};
+
+// Paints the pages of laid out parts; one per device.
+class PagePainter
+{
+public:
+    PagePainter(QPainter &painter, QPaintDevice *device, const TRenderOptions &options,
+                const QHash<QString, QString> &variables)
+        : m_p(painter), m_options(options), m_variables(variables), m_sx(device->logicalDpiX() / 25.4),
+          m_sy(device->logicalDpiY() / 25.4), m_objects(painter, m_sx, m_sy)
+    {
+    }
+
+    void paint(const TLayoutPage &page, const TReportData &data, int pageNumber, int totalPages)
+    {
+        m_page = &page;
+        m_data = &data;
+        m_pageNumber = pageNumber;
+        m_totalPages = totalPages;
+        m_p.resetTransform();
+        m_p.translate(m_options.offsetX * m_sx, m_options.offsetY * m_sy);
+        paintPageObjects();
+        for (const TPlacedBand &placed : page.bands)
+            paintBand(placed);
+    }
+
+    QStringList problems; // each failure once, in the order met
+
+private:
+    QRectF device(double xMm, double yMm, double wMm, double hMm) const
+    {
+        return QRectF(xMm * m_sx, yMm * m_sy, wMm * m_sx, hMm * m_sy);
+    }
+
+    TExpressionScope scopeFor(const TPlacedBand &placed) const
+    {
+        TExpressionScope scope = PlacedBandScope(*m_page, placed, *m_data, m_variables);
+        scope.page = m_pageNumber;
+        scope.totalPages = m_totalPages;
+        scope.now = m_options.now;
+        return scope;
+    }
+
+    // Objects placed on the page itself, from the corner of its margins.
+    void paintPageObjects()
+    {
+        const TReportPage &page = *m_page->page;
+        if (page.objects.isEmpty())
+            return;
+        TPlacedBand placed;
+        placed.x = page.leftMargin;
+        placed.y = page.topMargin;
+        for (const TReportObject &object : page.objects)
+            paintObject(object, placed, nullptr, page.font);
+    }
+
+    void paintBand(const TPlacedBand &placed)
+    {
+        const TReportBand &band = *placed.band;
+        if (band.color.isValid() && band.color.alpha() > 0)
+            m_p.fillRect(device(placed.x, placed.y, band.width * kMmPerPixel, placed.height), band.color);
+        const TReportFont &bandFont = band.parentFont ? m_page->page->font : band.font;
+        for (qsizetype i = 0; i < band.objects.size(); ++i)
+            paintObject(band.objects[i], placed, &placed, bandFont,
+                        i < placed.objectHeights.size() ? placed.objectHeights[i] : -1);
+    }
+
+    // heightMm < 0: the template's height.
+    void paintObject(const TReportObject &object, const TPlacedBand &at, const TPlacedBand *placed,
+                     const TReportFont &outerFont, double heightMm = -1)
+    {
+        if (!object.visible)
+            return;
+        const QRectF box =
+            device(at.x + object.left * kMmPerPixel, at.y + object.top * kMmPerPixel,
+                   object.width * kMmPerPixel, heightMm >= 0 ? heightMm : object.height * kMmPerPixel);
+        QString text;
+        QImage picture;
+        if (object.kind == TObjectKind::Memo) {
+            QString error;
+            text = MemoText(object, placed, scopeFor(at), *m_data, &error);
+            if (!error.isEmpty())
+                note(QStringLiteral("%1：%2").arg(object.name, error));
+        } else if (object.kind == TObjectKind::Picture) {
+            picture = pictureOf(object, at);
+        }
+        m_objects.paint(object, box, object.parentFont ? outerFont : object.font, text, picture);
+    }
+
+    void note(const QString &problem)
+    {
+        if (!problem.isEmpty() && !problems.contains(problem) && problems.size() < 1000)
+            problems.append(problem);
+    }
+
+    // The picture a picture object shows: the program's, one from its data
+    // field (a file path or the image bytes) or file link, or its own.
+    QImage pictureOf(const TReportObject &object, const TPlacedBand &at)
+    {
+        if (const auto it = m_data->pictures.constFind(object.name);
+            it != m_data->pictures.constEnd() && !it->isNull())
+            return *it;
+        QVariant value;
+        if (!object.dataField.isEmpty()) {
+            const QString dataSet = !object.dataSetName.isEmpty() ? object.dataSetName
+                                    : at.dataBand                 ? at.dataBand->dataSetName
+                                                                  : QString();
+            if (const QList<QVariantMap> *rows = FindDataSet(*m_data, dataSet)) {
+                const int row = at.rows.value(dataSet.toLower(), 0);
+                if (row >= 0 && row < rows->size())
+                    for (auto it = rows->at(row).constBegin(); it != rows->at(row).constEnd(); ++it)
+                        if (it.key().compare(object.dataField, Qt::CaseInsensitive) == 0)
+                            value = *it;
+            } else {
+                note(QStringLiteral("%1：没有数据集 %2").arg(object.name, dataSet));
+            }
+        } else if (!object.fileLink.trimmed().isEmpty()) {
+            QString error;
+            value = ExpandText(object.fileLink, scopeFor(at), TDisplayKind::Text, QString(), &error);
+            if (!error.isEmpty())
+                note(QStringLiteral("%1：%2").arg(object.name, error));
+        }
+        if (value.typeId() == QMetaType::QImage)
+            return value.value<QImage>();
+        if (value.typeId() == QMetaType::QByteArray) {
+            QImage image;
+            if (image.loadFromData(value.toByteArray()))
+                return image;
+        } else if (const QString path = value.toString().trimmed(); !path.isEmpty()) {
+            QImage image;
+            if (QFileInfo(path).isFile() && image.load(path))
+                return image;
+            note(QStringLiteral("%1：无法读取图片 %2").arg(object.name, path));
+        }
+        return object.picture;
+    }
+
+    QPainter &m_p;
     const TRenderOptions &m_options;
     const QHash<QString, QString> &m_variables;
     const double m_sx, m_sy; // device pixels per mm
+    ObjectPainter m_objects;
     const TLayoutPage *m_page = nullptr;
     const TReportData *m_data = nullptr;
     int m_pageNumber = 1;
@@ -326,6 +347,13 @@ bool applyLayout(QPagedPaintDevice *device, const QPageLayout &layout)
 }
 
 } // namespace
+
+void PaintReportObject(QPainter &painter, const TReportObject &object, const QRectF &box,
+                       const TReportFont &font, const QString &text, const QImage &picture, double dotsPerMmX,
+                       double dotsPerMmY)
+{
+    ObjectPainter(painter, dotsPerMmX, dotsPerMmY).paint(object, box, font, text, picture);
+}
 
 QPageLayout ReportPageLayout(const TReportPage &page)
 {

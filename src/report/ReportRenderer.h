@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+class QImage;
 class QPagedPaintDevice;
+class QPainter;
+class QRectF;
 
 // Paints reports on any paged device (PDF writer, printer, print preview). Each
 // page gets the template's paper size and orientation in full-page mode with no
@@ -34,6 +37,13 @@ struct TRenderResult
     QString failure; // why nothing (or not everything) could be painted
     bool ok() const { return failure.isEmpty(); }
 };
+
+// Paints one object into box (device coordinates) as a print does: text is
+// what a memo shows, picture what a picture object shows; font is the memo's
+// font (its own or its band's). The designer draws its objects with it.
+void PaintReportObject(QPainter &painter, const TReportObject &object, const QRectF &box,
+                       const TReportFont &font, const QString &text, const QImage &picture, double dotsPerMmX,
+                       double dotsPerMmY);
 
 // The device page layout for a template page.
 QPageLayout ReportPageLayout(const TReportPage &page);
