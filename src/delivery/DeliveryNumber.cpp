@@ -3,6 +3,7 @@
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
+#include "store/SharedSettings.h"
 
 #include <QDir>
 
@@ -42,16 +43,53 @@ QString ComposeDeliveryNO(const QString &preCustom, bool preDate, const QString 
     return number + beginNum;
 }
 
+bool NumberingOnServer()
+{
+    return HasSharedSettings();
+}
+
+QString NumberingSetting(const QString &key)
+{
+    if (NumberingOnServer())
+        return SharedSetting(key);
+    return IniReadString(kMain, key, QString());
+}
+
+bool SetNumberingSetting(const QString &key, const QString &value)
+{
+    if (NumberingOnServer())
+        return SetSharedSetting(key, value);
+    return IniWriteString(kMain, key, value);
+}
+
+bool LockNumbering()
+{
+    if (!NumberingOnServer())
+        return true;
+    return LockSharedSetting(QStringLiteral("DeliveryNOBeginNum")).has_value();
+}
+
+bool AdvanceNumberingInSave()
+{
+    if (!NumberingOnServer())
+        return true;
+    const QString key = QStringLiteral("DeliveryNOBeginNum");
+    return SetSharedSetting(key, NextBeginNum(SharedSetting(key)));
+}
+
 QString GetDeliveryNO()
 {
-    return ComposeDeliveryNO(
-        IniReadString(kMain, QStringLiteral("DeliveryNOPreCustom"), QString()),
-        ParseDeliveryNOPreDate(IniReadString(kMain, QStringLiteral("DeliveryNOPreDate"), QString())),
-        IniReadString(kMain, QStringLiteral("DeliveryNOBeginNum"), QString()));
+    return ComposeDeliveryNO(NumberingSetting(QStringLiteral("DeliveryNOPreCustom")),
+                             ParseDeliveryNOPreDate(NumberingSetting(QStringLiteral("DeliveryNOPreDate"))),
+                             NumberingSetting(QStringLiteral("DeliveryNOBeginNum")));
 }
 
 QString DeliveryNOProblem()
 {
+    if (NumberingOnServer())
+        return GetDeliveryNO().trimmed().isEmpty()
+                   ? QStringLiteral("送货单号为空：请在“送货单号”窗口中设置起始数，送货单没有保存。")
+                   : QString();
     // A file that cannot be read gives the defaults: an empty or made-up number.
     TIniFile::ReadState state = TIniFile::ReadState::Ok;
     TIniFile(AppPaths::configFile()).value(kMain, QStringLiteral("DeliveryNOBeginNum"), &state);
@@ -87,6 +125,8 @@ QString NextBeginNum(const QString &beginNum)
 
 void IncDeliveryNOBeginNum()
 {
+    if (NumberingOnServer())
+        return; // advanced by the save itself
     const QString key = QStringLiteral("DeliveryNOBeginNum");
     IniWriteString(kMain, key, NextBeginNum(IniReadString(kMain, key, QString())));
 }

@@ -1,7 +1,6 @@
 #include "delivery/ufrmDeliveryNO.h"
 
 #include "config/Clock.h"
-#include "config/IniHelper.h"
 #include "delivery/DeliveryNumber.h"
 #include "widgets/ApplyLanguage.h"
 #include "widgets/StatusLabel.h"
@@ -14,10 +13,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
-namespace {
-const QString kMain = QStringLiteral("Main");
-}
 
 TfrmDeliveryNO::TfrmDeliveryNO(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -104,11 +99,10 @@ void TfrmDeliveryNO::keyPressEvent(QKeyEvent *event)
 void TfrmDeliveryNO::LoadDeliveryNOSetting()
 {
     edtNOPreDate->setText(Clock::today().toString(QStringLiteral("yyMMdd")));
-    edtNOPreCustom->setText(IniReadString(kMain, QStringLiteral("DeliveryNOPreCustom"), QString()));
+    edtNOPreCustom->setText(NumberingSetting(QStringLiteral("DeliveryNOPreCustom")));
     chkNOPreCustom->setChecked(!edtNOPreCustom->text().isEmpty());
-    chkNOPreDate->setChecked(
-        ParseDeliveryNOPreDate(IniReadString(kMain, QStringLiteral("DeliveryNOPreDate"), QString())));
-    edtBeginNum->setText(IniReadString(kMain, QStringLiteral("DeliveryNOBeginNum"), QString()));
+    chkNOPreDate->setChecked(ParseDeliveryNOPreDate(NumberingSetting(QStringLiteral("DeliveryNOPreDate"))));
+    edtBeginNum->setText(NumberingSetting(QStringLiteral("DeliveryNOBeginNum")));
     UpdateNOPreview();
 }
 
@@ -130,11 +124,12 @@ void TfrmDeliveryNO::btnSaveClick()
         edtBeginNum->setFocus();
         return;
     }
-    IniWriteString(kMain, QStringLiteral("DeliveryNOPreCustom"),
-                   chkNOPreCustom->isChecked() ? edtNOPreCustom->text().trimmed() : QString());
-    IniWriteString(kMain, QStringLiteral("DeliveryNOPreDate"),
-                   chkNOPreDate->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"));
-    IniWriteString(kMain, QStringLiteral("DeliveryNOBeginNum"), beginNum);
+    // On a database server the three settings are every PC's.
+    SetNumberingSetting(QStringLiteral("DeliveryNOPreCustom"),
+                        chkNOPreCustom->isChecked() ? edtNOPreCustom->text().trimmed() : QString());
+    SetNumberingSetting(QStringLiteral("DeliveryNOPreDate"),
+                        chkNOPreDate->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"));
+    SetNumberingSetting(QStringLiteral("DeliveryNOBeginNum"), beginNum);
     Q_EMIT saved();
     lblMsg->showMessage(QStringLiteral("保存成功！"));
 }

@@ -1,8 +1,8 @@
 #include "stats/SalesTotals.h"
 
 #include "store/ADOHelper.h"
+#include "store/Engine.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 
 #include <algorithm>
@@ -138,47 +138,6 @@ private:
     std::vector<size_t> m_groups;
 };
 
-sqlite3 *sqliteHandle()
-{
-    QSqlDatabase db = Database();
-    if (!db.isOpen() || db.driverName() != QStringLiteral("QSQLITE"))
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
-}
-
-bool bindAll(sqlite3_stmt *statement, const QVariantList &params)
-{
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant &value = params[i];
-        int rc = SQLITE_OK;
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int64(statement, i + 1, value.toLongLong());
-            break;
-        case QMetaType::Double:
-            rc = sqlite3_bind_double(statement, i + 1, value.toDouble());
-            break;
-        default:
-            if (value.isNull()) {
-                rc = sqlite3_bind_null(statement, i + 1);
-            } else {
-                const QByteArray text = value.toString().toUtf8();
-                rc =
-                    sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-        }
-        if (rc != SQLITE_OK)
-            return false;
-    }
-    return true;
-}
-
 std::optional<QList<TSaleRow>> summedInMemory(sqlite3 *db, const QString &where, const QVariantList &params)
 {
     const QByteArray sql = kLinesSql.arg(where).toUtf8();
@@ -190,7 +149,7 @@ std::optional<QList<TSaleRow>> summedInMemory(sqlite3 *db, const QString &where,
         return std::nullopt;
     };
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK ||
-        !bindAll(statement, params))
+        !Engine::BindSqlite(statement, params))
         return fail();
 
     // Lines are read in the order of their notes' dates, and each is summed
@@ -258,26 +217,26 @@ std::optional<QList<TSaleRow>> groupedInDatabase(const QString &where, const QVa
 } // namespace
 
 // lower() folds A–Z as NOCASE does, and its keys sort as plain bytes, a fifth
-// faster than NOCASE; the spelling is that of the group's last stored line
-// (SQLite takes bare columns from the MAX row).
+// faster than NOCASE; the spelling is that of the group's last stored line.
 QString SalesGroupedSql(const QString &where)
 {
     return QStringLiteral(
-               "WITH g AS (SELECT MAX(d.ID) AS LastID, d.Product AS Product, d.ProUnit AS ProUnit, "
+               "WITH g AS (SELECT MAX(d.ID) AS LastID, %2 AS Product, %3 AS ProUnit, "
                "SUM(CAST(ROUND(d.Num * 100) AS INTEGER)) AS Quantity, "
                "SUM(CAST(ROUND(d.SubTotal * 100) AS INTEGER)) AS Amount "
                "FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO%1 "
                "GROUP BY lower(d.Product), lower(d.ProUnit)) "
                "SELECT Product, ProUnit, Quantity, Amount, COUNT(*) OVER (), SUM(Amount) OVER () FROM g "
                "ORDER BY Amount DESC, Product COLLATE NOCASE, ProUnit COLLATE NOCASE")
-        .arg(where);
+        .arg(where, Engine::LastOf(QStringLiteral("d.Product"), QStringLiteral("d.ID")),
+             Engine::LastOf(QStringLiteral("d.ProUnit"), QStringLiteral("d.ID")));
 }
 
 std::optional<QList<TSaleRow>> SalesByProduct(const QString &where, const QVariantList &params)
 {
     if (!CanConnect())
         return std::nullopt;
-    if (sqlite3 *db = sqliteHandle())
+    if (sqlite3 *db = Engine::SqliteHandle())
         return summedInMemory(db, where, params);
     return groupedInDatabase(where, params);
 }

@@ -30,20 +30,58 @@ QString Translate(const QString &sql)
     s.replace(QStringLiteral("[index]"), QStringLiteral("\"index\""));
     s.replace(QStringLiteral(" COLLATE NOCASE"), QString());
     s.replace(QStringLiteral("AS INTEGER)"), QStringLiteral("AS BIGINT)"));
+    // "+Column" keeps SQLite off an index; the server plans for itself.
+    static const QRegularExpression unaryPlus(QStringLiteral("(\\s)\\+([A-Za-z_])"));
+    s.replace(unaryPlus, QStringLiteral("\\1\\2"));
     return s;
 }
+
+namespace {
+
+bool isNullText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString && value.toString().isNull();
+}
+
+} // namespace
 
 bool BindAndRun(QSqlQuery &query, const QString &sql, const QVariantList &params)
 {
     if (!query.prepare(Translate(sql)))
         return false;
-    for (const QVariant &p : params) {
-        if (p.typeId() == QMetaType::QString && p.toString().isNull())
-            query.addBindValue(QStringLiteral(""));
-        else
-            query.addBindValue(p);
-    }
+    for (const QVariant &p : params)
+        query.addBindValue(isNullText(p) ? QVariant(QStringLiteral("")) : p);
     return query.exec();
+}
+
+bool BindSqlite(sqlite3_stmt *statement, const QVariantList &params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &value = params[i];
+        int rc = SQLITE_OK;
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(statement, i + 1, value.toDouble());
+            break;
+        default:
+            if (value.isNull() && !isNullText(value)) {
+                rc = sqlite3_bind_null(statement, i + 1);
+            } else {
+                const QByteArray text = value.toString().toUtf8();
+                rc =
+                    sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
 }
 
 QString ZeroPadded(const QString &expression, int width)

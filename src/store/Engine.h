@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class QSqlQuery;
 
 // The one place that knows which database engine runs: the embedded SQLite file
@@ -16,8 +17,10 @@ class QSqlQuery;
 // "=", LIKE, ORDER BY and the unique indexes ignore case there as NOCASE does in
 // SQLite (citext folds with lower(), which folds more than A–Z). A statement's
 // "[index]" becomes "index" in double quotes, " COLLATE NOCASE" is dropped (the
-// column already compares so) and "AS INTEGER)" becomes "AS BIGINT)", SQLite's
-// integers being 64 bits wide.
+// column already compares so), "AS INTEGER)" becomes "AS BIGINT)", SQLite's
+// integers being 64 bits wide, and a unary "+" before a column name (SQLite's
+// way of keeping a condition off an index, written without a blank after the
+// "+") is dropped.
 namespace Engine {
 
 enum class TKind { SQLite, PostgreSQL };
@@ -32,6 +35,11 @@ QString Translate(const QString &sql);
 // Prepares the statement, binds the values in order and runs it. A null text
 // binds as the empty text: text columns hold '' and never null.
 bool BindAndRun(QSqlQuery &query, const QString &sql, const QVariantList &params);
+
+// The same binding for a statement prepared through SQLite's own handle:
+// whole numbers and booleans as integers, doubles as reals, a null text as the
+// empty text, any other null as NULL, everything else as its text.
+bool BindSqlite(sqlite3_stmt *statement, const QVariantList &params);
 
 // The expression's integer value as text, zero-padded to the width.
 QString ZeroPadded(const QString &expression, int width);
