@@ -2,16 +2,14 @@
 
 #include "basedata/CustomerStore.h"
 #include "config/Clock.h"
-#include "config/IniHelper.h"
 #include "delivery/DeliveryNumber.h"
 #include "store/ADOHelper.h"
 #include "store/DataChanges.h"
+#include "store/Engine.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-const QString kMain = QStringLiteral("Main");
 
 bool insertHeader(const TDeliveryNote &n)
 {
@@ -143,10 +141,9 @@ QString FreeDeliveryNO(const QString &shown)
 {
     if (!DeliveryNOExists(shown))
         return shown;
-    const QString custom = IniReadString(kMain, QStringLiteral("DeliveryNOPreCustom"), QString());
-    const bool date =
-        ParseDeliveryNOPreDate(IniReadString(kMain, QStringLiteral("DeliveryNOPreDate"), QString()));
-    const QString stored = IniReadString(kMain, QStringLiteral("DeliveryNOBeginNum"), QString());
+    const QString custom = NumberingSetting(QStringLiteral("DeliveryNOPreCustom"));
+    const bool date = ParseDeliveryNOPreDate(NumberingSetting(QStringLiteral("DeliveryNOPreDate")));
+    const QString stored = NumberingSetting(QStringLiteral("DeliveryNOBeginNum"));
     QString begin = stored;
     QString number = ComposeDeliveryNO(custom, date, begin);
     if (DeliveryNOExists(number)) {
@@ -161,7 +158,7 @@ QString FreeDeliveryNO(const QString &shown)
         number = ComposeDeliveryNO(custom, date, begin);
     }
     if (begin != stored)
-        IniWriteString(kMain, QStringLiteral("DeliveryNOBeginNum"), begin);
+        SetNumberingSetting(QStringLiteral("DeliveryNOBeginNum"), begin);
     return number;
 }
 
@@ -178,10 +175,10 @@ std::optional<QString> FirstFreeRunningNumber(const QString &prefix, const QStri
         QStringLiteral(
             "SELECT a.DeliveryNO FROM tb_DeliveryMain a WHERE a.DeliveryNO >= ? AND a.DeliveryNO <= ? "
             "AND length(a.DeliveryNO) = ? AND NOT EXISTS (SELECT 1 FROM tb_DeliveryMain b "
-            "WHERE b.DeliveryNO = ? || printf('%0*d', ?, CAST(substr(a.DeliveryNO, ?) AS INTEGER) + 1)) "
-            "ORDER BY a.DeliveryNO LIMIT 1"),
-        {prefix + begin, prefix + QString(width, '9'), prefix.size() + width, prefix, width,
-         prefix.size() + 1});
+            "WHERE b.DeliveryNO = ? || ") +
+            Engine::ZeroPadded(QStringLiteral("CAST(substr(a.DeliveryNO, ?) AS INTEGER) + 1"), width) +
+            QStringLiteral(") ORDER BY a.DeliveryNO LIMIT 1"),
+        {prefix + begin, prefix + QString(width, '9'), prefix.size() + width, prefix, prefix.size() + 1});
     if (!last.isValid())
         return std::nullopt;
     const QString running = last.toString().mid(prefix.size());
@@ -212,12 +209,13 @@ std::optional<QString> AddNewDeliveryNote(const TDeliveryNote &note, QString *er
     }
     TNoteCountChange change;
     TTransaction transaction;
-    if (!transaction.isOpen())
+    // On a server, PCs saving at once take their numbers one after the other.
+    if (!transaction.isOpen() || !LockNumbering())
         return std::nullopt;
     TDeliveryNote numbered = note;
     numbered.DeliveryNO =
         FreeDeliveryNO(note.DeliveryNO.trimmed().isEmpty() ? GetDeliveryNO() : note.DeliveryNO);
-    if (!change.done(AddDeliveryNote(numbered) && transaction.commit(), 0))
+    if (!change.done(AddDeliveryNote(numbered) && AdvanceNumberingInSave() && transaction.commit(), 0))
         return std::nullopt;
     return numbered.DeliveryNO;
 }
