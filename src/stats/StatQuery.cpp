@@ -3,6 +3,7 @@
 #include "delivery/DeliveryNote.h"
 #include "stats/SalesTotals.h"
 #include "store/ADOHelper.h"
+#include "store/Engine.h"
 
 #include <QSqlError>
 
@@ -43,13 +44,7 @@ bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &par
     if (!CanConnect())
         return false;
     query = QSqlQuery(Database());
-    if (!query.prepare(sql)) {
-        ReportDbError(QStringLiteral("GetQuery"), query.lastError());
-        return false;
-    }
-    for (const QVariant &value : params)
-        query.addBindValue(value);
-    if (!query.exec()) {
+    if (!Engine::BindAndRun(query, sql, params)) {
         ReportDbError(QStringLiteral("GetQuery"), query.lastError());
         return false;
     }
