@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -320,6 +321,97 @@ private Q_SLOTS:
         cutConnection();
         QCOMPARE(GetFirstColumn("SELECT Name FROM tb_Director"), QStringList{"丙"});
         QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    void numberingIsSharedThroughTheServer()
+    {
+        TTestEnv env;
+        QVERIFY(NumberingOnServer());
+        QVERIFY(SetNumberingSetting("DeliveryNOPreCustom", "A"));
+        QVERIFY(SetNumberingSetting("DeliveryNOPreDate", "0"));
+        QVERIFY(SetNumberingSetting("DeliveryNOBeginNum", "0001"));
+        IniWriteString(kMain, "DeliveryNOBeginNum", "9999"); // this PC's file no longer counts
+        QCOMPARE(GetDeliveryNO(), QString("A0001"));
+
+        TDeliveryNote note;
+        note.DeliveryNO = GetDeliveryNO();
+        note.DeliveryDate = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+        note.CustomerName = "甲";
+        QString error;
+        QCOMPARE(AddNewDeliveryNote(note, &error).value_or("?"), QString("A0001"));
+        QCOMPARE(SharedSetting("DeliveryNOBeginNum"), QString("0002")); // advanced by the save
+        IncDeliveryNOBeginNum();                                        // and not once more
+        QCOMPARE(SharedSetting("DeliveryNOBeginNum"), QString("0002"));
+
+        // Numbers another PC took meanwhile are passed over in one step.
+        for (const char *taken : {"a0002", "A0003", "A0004"})
+            QVERIFY(InsertSql("INSERT INTO tb_DeliveryMain (DeliveryNO) VALUES (?)", {QString(taken)}));
+        QCOMPARE(FirstFreeRunningNumber("A", "0002").value_or("?"), QString("0005"));
+        QCOMPARE(AddNewDeliveryNote(note, &error).value_or("?"), QString("A0005"));
+        QCOMPARE(SharedSetting("DeliveryNOBeginNum"), QString("0006"));
+        QCOMPARE(IniReadString(kMain, "DeliveryNOBeginNum", ""), QString("9999"));
+        QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    void twoProgramsSavingAtOnceNeverShareOrSkipANumber()
+    {
+        TTestEnv env;
+        QVERIFY(SetNumberingSetting("DeliveryNOPreCustom", ""));
+        QVERIFY(SetNumberingSetting("DeliveryNOPreDate", "0"));
+        QVERIFY(SetNumberingSetting("DeliveryNOBeginNum", "00001"));
+        constexpr int kEach = 200;
+        QList<QTemporaryDir *> homes;
+        QList<QProcess *> programs;
+        for (int pc = 1; pc <= 2; ++pc) {
+            auto *home = new QTemporaryDir;
+            QVERIFY(QDir(home->path()).mkpath("Data"));
+            QVERIFY(QFile::copy(AppPaths::configFile(), home->path() + "/Data/Config.ini"));
+            auto *program = new QProcess;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("TAVRIN_HOME", home->path());
+            program->setProcessEnvironment(environment);
+            homes << home;
+            programs << program;
+        }
+        for (int i = 0; i < programs.size(); ++i)
+            programs[i]->start(TAVRIN_SERVER_SAVER, {QString::number(kEach), QString("PC%1").arg(i + 1)});
+        for (QProcess *program : programs) {
+            QVERIFY(program->waitForStarted(-1));
+            QVERIFY(program->waitForFinished(-1));
+            const QString errors = QString::fromUtf8(program->readAllStandardError());
+            QVERIFY2(program->exitStatus() == QProcess::NormalExit && program->exitCode() == 0,
+                     qPrintable(errors));
+            QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        }
+        qDeleteAll(programs);
+        qDeleteAll(homes);
+
+        const QStringList numbers =
+            GetFirstColumn("SELECT DeliveryNO FROM tb_DeliveryMain ORDER BY DeliveryNO");
+        QStringList expected;
+        for (int n = 1; n <= 2 * kEach; ++n)
+            expected << QString("%1").arg(n, 5, 10, QChar('0'));
+        QCOMPARE(numbers, expected); // 400 notes, 400 numbers, none left out
+        QCOMPARE(GetFirstValue("SELECT COUNT(DISTINCT CustomerName) FROM tb_DeliveryMain").toInt(), 2);
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_Customer").toInt(), 2);
+        QCOMPARE(SharedSetting("DeliveryNOBeginNum"), QString("00401"));
+    }
+
+    void anotherPcsWritesReachThisPcsLists()
+    {
+        TTestEnv env;
+        bool ok = false;
+        QCOMPARE(CountDeliveries(TDeliveryFilter::All, &ok), 0);
+        QVERIFY(ok);
+        // Another PC stores a note: the kept count and the list follow.
+        QVERIFY(ServerTestEnv::run(ServerTestEnv::attachedDatabase(),
+                                   "INSERT INTO tb_DeliveryMain (DeliveryNO) VALUES ('X1')"));
+        QCOMPARE(CountDeliveries(TDeliveryFilter::All, &ok), 1);
+        QCOMPARE(ListedDeliveryNOs(TDeliveryFilter::All), QStringList{"X1"});
+        const TDatabaseState before = CurrentDatabaseState();
+        QVERIFY(ServerTestEnv::run(ServerTestEnv::attachedDatabase(),
+                                   "UPDATE tb_Product SET Name = Name || '1'")); // no row: still a write
+        QVERIFY(!(CurrentDatabaseState() == before));
     }
 };
 
