@@ -73,22 +73,28 @@ private Q_SLOTS:
 
     void nameLists_data()
     {
+        QTest::addColumn<TNameList>("list");
         QTest::addColumn<QString>("table");
-        for (const char *table :
-             {"tb_ProductUnit", "tb_Remark", "tb_Director", "tb_Storage", "tb_Accounting"})
-            QTest::newRow(table) << table;
+        QTest::newRow("units") << TNameList::ProductUnit << "tb_ProductUnit";
+        QTest::newRow("remarks") << TNameList::Remark << "tb_Remark";
+        QTest::newRow("directors") << TNameList::Director << "tb_Director";
+        QTest::newRow("storages") << TNameList::Storage << "tb_Storage";
+        QTest::newRow("accounting") << TNameList::Accounting << "tb_Accounting";
     }
     void nameLists()
     {
+        QFETCH(TNameList, list);
         QFETCH(QString, table);
         TTestEnv env;
-        QVERIFY(InsertName(table, "Box"));
-        QVERIFY(InsertName(table, "O'Neil 仓"));
-        QVERIFY(NameExists(table, "box"));
-        QVERIFY(NameExists(table, "o'neil 仓"));
-        QVERIFY(!NameExists(table, "Bo"));
+        QCOMPARE(NameListTable(list), table);
+        QCOMPARE(NameListOfTable(table.toUpper()), std::optional<TNameList>(list));
+        QVERIFY(InsertName(list, "Box"));
+        QVERIFY(InsertName(list, "O'Neil 仓"));
+        QVERIFY(NameExists(list, "box"));
+        QVERIFY(NameExists(list, "o'neil 仓"));
+        QVERIFY(!NameExists(list, "Bo"));
 
-        TNameListModel model(table, "名称");
+        TNameListModel model(list, "名称");
         QVERIFY(model.refresh());
         QCOMPARE(model.totalCount(), 2);
         const QString boxId = QString::number(idOf(table, "Name", "Box"));
@@ -97,40 +103,30 @@ private Q_SLOTS:
         QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QString("名称"));
 
         // A rename may give a name that exists already.
-        QVERIFY(UpdateName(table, boxId.toLongLong(), "O'Neil 仓"));
-        QVERIFY(DeleteName(table, boxId.toLongLong()));
+        QVERIFY(UpdateName(list, boxId.toLongLong(), "O'Neil 仓"));
+        QVERIFY(DeleteName(list, boxId.toLongLong()));
         QVERIFY(model.refresh());
         QCOMPARE(shown(model), (QList<QStringList>{{"1", oneilId, "O'Neil 仓"}}));
         // The row is gone: nothing changes, and that is no database error.
-        QVERIFY(!DeleteName(table, boxId.toLongLong()));
-        QVERIFY(!UpdateName(table, boxId.toLongLong(), "x"));
+        QVERIFY(!DeleteName(list, boxId.toLongLong()));
+        QVERIFY(!UpdateName(list, boxId.toLongLong(), "x"));
         QVERIFY(env.prompts.shown.isEmpty());
     }
 
-    void otherTablesAreRefused_data()
+    // A table name from a change notice maps to a list only when it is one of the five.
+    void otherTablesAreNoList_data()
     {
         QTest::addColumn<QString>("table");
         QTest::newRow("products") << "tb_Product";
         QTest::newRow("users") << "tb_User";
         QTest::newRow("statement") << "tb_Remark (Name) VALUES ('x'); DELETE FROM tb_User; --";
+        QTest::newRow("padded") << " tb_Remark";
         QTest::newRow("empty") << "";
     }
-    void otherTablesAreRefused()
+    void otherTablesAreNoList()
     {
         QFETCH(QString, table);
-        TTestEnv env;
-        QVERIFY(!InsertName(table, "x"));
-        QVERIFY(!UpdateName(table, 1, "x"));
-        QVERIFY(!DeleteName(table, 1));
-        QCOMPARE(env.prompts.shown.size(), 3);
-        for (const auto &report : env.prompts.shown)
-            QVERIFY2(isStatementReport(report, "ExecSql"), qPrintable(report.text));
-        env.prompts.clear();
-        TNameListModel model(table, "名称");
-        QVERIFY(!model.refresh());
-        QCOMPARE(env.prompts.shown.size(), 1);
-        QCOMPARE(rows("tb_User"), 1);
-        QCOMPARE(rows("tb_Remark"), 0);
+        QVERIFY(!NameListOfTable(table).has_value());
     }
 
     void customers()

@@ -229,7 +229,7 @@ private Q_SLOTS:
         // Escape hides the window; it is kept and reads its table again when shown.
         QTest::keyClick(w->edtName, Qt::Key_Escape);
         QVERIFY(!w->isVisible());
-        QVERIFY(InsertName(table, "Bag"));
+        QVERIFY(InsertName(*NameListOfTable(table), "Bag"));
         w->show();
         QCOMPARE(w->gbList->title(), QString("记录总数: 2"));
         QCOMPARE(cellText(w->sgList, 0, 2), QString("Bag"));
@@ -446,8 +446,8 @@ private Q_SLOTS:
     {
         TTestEnv env;
         for (const char *unit : {"个", "箱"})
-            QVERIFY(InsertName("tb_ProductUnit", unit));
-        QVERIFY(InsertName("tb_Remark", "加急"));
+            QVERIFY(InsertName(TNameList::ProductUnit, unit));
+        QVERIFY(InsertName(TNameList::Remark, "加急"));
         QVERIFY(InsertProduct({0, "", "Plain", "", Dec("1"), ""}));
         QVERIFY(InsertProduct({0, "", "Odd", "桶", Dec("1"), "普通"}));
         QVERIFY(InsertProduct({0, "", "Known", "个", Dec("1"), "加急"}));
@@ -483,8 +483,8 @@ private Q_SLOTS:
         QCOMPARE(GetFirstColumn("SELECT Unit FROM tb_Product WHERE Name = 'Free'"), QStringList("桶"));
 
         // The refresh pictures read their list again, leaving nothing chosen.
-        QVERIFY(InsertName("tb_ProductUnit", "包"));
-        QVERIFY(InsertName("tb_Remark", "易碎"));
+        QVERIFY(InsertName(TNameList::ProductUnit, "包"));
+        QVERIFY(InsertName(TNameList::Remark, "易碎"));
         QCOMPARE(w.cbUnit->count(), 2);
         QTest::mouseClick(w.imgRefreshProUnit, Qt::LeftButton);
         QCOMPARE(w.cbUnit->itemText(0), QString("包"));

@@ -563,12 +563,11 @@ private Q_SLOTS:
         TTestEnv env;
         for (int i = 1; i <= 31; ++i)
             QVERIFY(InsertSql("INSERT INTO tb_Remark (Name) VALUES (?)", {QString("R%1").arg(i)}));
-        const QStringList newest = NewestNames("tb_Remark");
+        const QStringList newest = NewestNames(TNameList::Remark);
         QCOMPARE(newest.size(), 30);
         QCOMPARE(newest.first(), QString("R31"));
         QVERIFY(!newest.contains("R1"));
-        QVERIFY(NewestNames("tb_User; DROP TABLE tb_Remark").isEmpty());
-        QVERIFY(NameExists("tb_Remark", "r5"));
+        QVERIFY(NameExists(TNameList::Remark, "r5"));
 
         QVERIFY(InsertCustomer({0, "KH1", "甲公司", "甲", "1", "A"}));
         QVERIFY(InsertCustomer({0, "KH2", "乙公司", "乙", "2", "B"}));

@@ -472,7 +472,7 @@ private Q_SLOTS:
     {
         TTestEnv env;
         addProduct("AB1", "螺丝 M6", "个", 0.5, "镀锌");
-        QVERIFY(InsertName("tb_ProductUnit", "箱"));
+        QVERIFY(InsertName(TNameList::ProductUnit, "箱"));
         TShownMain main;
         for (int i = 0; i < 20; ++i) {
             const int row = i % TLineGrid::LineCount;
@@ -628,7 +628,7 @@ private Q_SLOTS:
     void reopeningKeepsTheRemarkAndTheNumber()
     {
         TTestEnv env;
-        QVERIFY(InsertName("tb_Remark", "常用备注"));
+        QVERIFY(InsertName(TNameList::Remark, "常用备注"));
         TDeliveryNote stored;
         stored.DeliveryNO = "R1";
         stored.DeliveryDate = QDateTime::currentDateTime();
@@ -662,7 +662,7 @@ private Q_SLOTS:
         QComboBox *customers = main.editor()->cbbCustomerName;
         customers->setEditText("正在输入");
         QVERIFY(InsertCustomer({0, "N1", "新来的客户", "", "", ""}));
-        QVERIFY(InsertName("tb_Director", "新主管"));
+        QVERIFY(InsertName(TNameList::Director, "新主管"));
         TShownMain::settle();
         QVERIFY(customers->findText("新来的客户") >= 0);
         QCOMPARE(customers->currentText(), QString("正在输入")); // what was typed stays

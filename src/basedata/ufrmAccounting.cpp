@@ -1,7 +1,7 @@
 #include "basedata/ufrmAccounting.h"
 
 TfrmAccounting::TfrmAccounting(QWidget *parent)
-    : TfrmBaseForm({.table = QStringLiteral("tb_Accounting"),
+    : TfrmBaseForm({.list = TNameList::Accounting,
                     .caption = QStringLiteral("记账"),
                     .nameHeader = QStringLiteral("记账"),
                     .numberWidth = 50,

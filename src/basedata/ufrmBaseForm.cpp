@@ -135,7 +135,7 @@ TfrmBaseForm::TfrmBaseForm(const TNameListSettings &settings, QWidget *parent) :
     m_settings = settings;
     setWindowTitle(settings.caption);
     // InitGrid: the three headers and the column widths.
-    auto *model = new TNameListModel(settings.table, settings.nameHeader, this);
+    auto *model = new TNameListModel(settings.list, settings.nameHeader, this);
     if (settings.centreNumber)
         model->setColumnAlignment(0, Qt::AlignCenter);
     setList(model, QStringLiteral("记录总数: "), {settings.numberWidth, -1, settings.nameWidth});
@@ -216,11 +216,11 @@ void TfrmBaseForm::btnAddClick()
 {
     if (!CheckInput())
         return;
-    if (NameExists(m_settings.table, FName)) {
+    if (NameExists(m_settings.list, FName)) {
         lblMsg->showMessage(CustomText(QStringLiteral("名称已存在: ")) + FName);
         return;
     }
-    if (InsertName(m_settings.table, FName)) {
+    if (InsertName(m_settings.list, FName)) {
         lblMsg->showMessage(CustomText(QStringLiteral("增加成功！")));
         BindList();
         ClearInput();
@@ -233,7 +233,7 @@ void TfrmBaseForm::btnUpdateClick()
 {
     if (!CheckInput())
         return;
-    if (UpdateName(m_settings.table, FID.toLongLong(), FName)) {
+    if (UpdateName(m_settings.list, FID.toLongLong(), FName)) {
         lblMsg->showMessage(CustomText(QStringLiteral("修改成功！")));
         BindList();
         if (m_settings.disableAfterChange)
@@ -246,7 +246,7 @@ void TfrmBaseForm::btnUpdateClick()
 
 void TfrmBaseForm::btnDeleteClick()
 {
-    if (DeleteName(m_settings.table, FID.toLongLong())) {
+    if (DeleteName(m_settings.list, FID.toLongLong())) {
         lblMsg->showMessage(CustomText(QStringLiteral("删除成功！")));
         BindList();
         if (m_settings.disableAfterChange)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/NameLists.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -18,7 +20,7 @@ class TStatusLabel;
 // What sets one simple name-list window apart from another.
 struct TNameListSettings
 {
-    QString table;        // tb_ProductUnit, tb_Remark …
+    TNameList list = TNameList::ProductUnit;
     QString caption;      // the window caption
     QString nameHeader;   // header of the name column
     int numberWidth = 50; // width of column 0 ("序号")

@@ -1,7 +1,7 @@
 #include "basedata/ufrmDirector.h"
 
 TfrmDirector::TfrmDirector(QWidget *parent)
-    : TfrmBaseForm({.table = QStringLiteral("tb_Director"),
+    : TfrmBaseForm({.list = TNameList::Director,
                     .caption = QStringLiteral("主管"),
                     .nameHeader = QStringLiteral("主管"),
                     .numberWidth = 50,

@@ -104,8 +104,8 @@ TfrmProduct::TfrmProduct(QWidget *parent) : TfrmBaseForm(parent)
 
 void TfrmProduct::FormShow()
 {
-    BindNameCombo(QStringLiteral("tb_ProductUnit"), cbUnit);
-    BindNameCombo(QStringLiteral("tb_Remark"), cbRemark);
+    BindNameCombo(TNameList::ProductUnit, cbUnit);
+    BindNameCombo(TNameList::Remark, cbRemark);
     BindProduct();
 }
 
@@ -116,12 +116,12 @@ void TfrmProduct::BindProduct()
 
 void TfrmProduct::imgRefreshProUnitClick()
 {
-    BindNameCombo(QStringLiteral("tb_ProductUnit"), cbUnit);
+    BindNameCombo(TNameList::ProductUnit, cbUnit);
 }
 
 void TfrmProduct::imgRefreshRemarkClick()
 {
-    BindNameCombo(QStringLiteral("tb_Remark"), cbRemark);
+    BindNameCombo(TNameList::Remark, cbRemark);
 }
 
 void TfrmProduct::sgListClick(int row)

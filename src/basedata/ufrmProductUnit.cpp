@@ -1,7 +1,7 @@
 #include "basedata/ufrmProductUnit.h"
 
 TfrmProductUnit::TfrmProductUnit(QWidget *parent)
-    : TfrmBaseForm({.table = QStringLiteral("tb_ProductUnit"),
+    : TfrmBaseForm({.list = TNameList::ProductUnit,
                     .caption = QStringLiteral("产品单位"),
                     .nameHeader = QStringLiteral("产品单位"),
                     .numberWidth = 60,

@@ -1,7 +1,7 @@
 #include "basedata/ufrmRemark.h"
 
 TfrmRemark::TfrmRemark(QWidget *parent)
-    : TfrmBaseForm({.table = QStringLiteral("tb_Remark"),
+    : TfrmBaseForm({.list = TNameList::Remark,
                     .caption = QStringLiteral("备注信息"),
                     .nameHeader = QStringLiteral("备注"),
                     .numberWidth = 60,

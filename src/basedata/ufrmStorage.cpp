@@ -1,7 +1,7 @@
 #include "basedata/ufrmStorage.h"
 
 TfrmStorage::TfrmStorage(QWidget *parent)
-    : TfrmBaseForm({.table = QStringLiteral("tb_Storage"),
+    : TfrmBaseForm({.list = TNameList::Storage,
                     .caption = QStringLiteral("仓库"),
                     .nameHeader = QStringLiteral("仓库"),
                     .numberWidth = 50,

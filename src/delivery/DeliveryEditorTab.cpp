@@ -251,14 +251,13 @@ void TDeliveryEditorTab::buildControls()
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     connect(imgRefreshCustomer, &QToolButton::clicked, this, &TDeliveryEditorTab::BindCustomerCombo);
-    const QList<std::tuple<QToolButton *, QString, QComboBox *>> refreshes = {
-        {imgRefreshRemarkMain, QStringLiteral("tb_Remark"), cbbRemarkMain},
-        {imgRefreshDirector, QStringLiteral("tb_Director"), cbbDirector},
-        {imgRefreshStorage, QStringLiteral("tb_Storage"), cbbStorage},
-        {imgRefreshAccounting, QStringLiteral("tb_Accounting"), cbbAccounting}};
-    for (const auto &[button, table, box] : refreshes)
-        connect(button, &QToolButton::clicked, this,
-                [table = table, box = box] { BindNameCombo(table, box); });
+    const QList<std::tuple<QToolButton *, TNameList, QComboBox *>> refreshes = {
+        {imgRefreshRemarkMain, TNameList::Remark, cbbRemarkMain},
+        {imgRefreshDirector, TNameList::Director, cbbDirector},
+        {imgRefreshStorage, TNameList::Storage, cbbStorage},
+        {imgRefreshAccounting, TNameList::Accounting, cbbAccounting}};
+    for (const auto &[button, list, box] : refreshes)
+        connect(button, &QToolButton::clicked, this, [list = list, box = box] { BindNameCombo(list, box); });
 
     const QList<QPair<QComboBox *, QString>> remembered = {{cbbRemarkMain, QStringLiteral("Remark")},
                                                            {cbbDirector, QStringLiteral("Director")},
@@ -346,13 +345,13 @@ void TDeliveryEditorTab::FormShow()
     edtDeliveryDate->setDate(now.date());
     stmpckrDeliveryTime->setTime(now.time());
     chkUpdateCurTime->setChecked(IniReadBool(kMain, QStringLiteral("UpdateCurTime"), true));
-    BindNameCombo(QStringLiteral("tb_Remark"), cbbRemarkMain);
-    const QList<std::tuple<QString, QComboBox *, QString>> names = {
-        {QStringLiteral("tb_Director"), cbbDirector, QStringLiteral("Director")},
-        {QStringLiteral("tb_Storage"), cbbStorage, QStringLiteral("Storage")},
-        {QStringLiteral("tb_Accounting"), cbbAccounting, QStringLiteral("Accounting")}};
-    for (const auto &[table, box, key] : names) {
-        BindNameCombo(table, box);
+    BindNameCombo(TNameList::Remark, cbbRemarkMain);
+    const QList<std::tuple<TNameList, QComboBox *, QString>> names = {
+        {TNameList::Director, cbbDirector, QStringLiteral("Director")},
+        {TNameList::Storage, cbbStorage, QStringLiteral("Storage")},
+        {TNameList::Accounting, cbbAccounting, QStringLiteral("Accounting")}};
+    for (const auto &[list, box, key] : names) {
+        BindNameCombo(list, box);
         const QString remembered = IniReadString(kMain, key, QString());
         const QSignalBlocker blocker(box);
         box->setEditText(remembered);
@@ -373,10 +372,7 @@ void TDeliveryEditorTab::BindCustomerCombo()
 
 void TDeliveryEditorTab::tableChanged(const QString &table)
 {
-    static const QStringList shown = {QStringLiteral("tb_Customer"), QStringLiteral("tb_Remark"),
-                                      QStringLiteral("tb_Director"), QStringLiteral("tb_Storage"),
-                                      QStringLiteral("tb_Accounting")};
-    if (!shown.contains(table, Qt::CaseInsensitive) || m_staleTables.contains(table))
+    if (!boxOfTable(table) || m_staleTables.contains(table, Qt::CaseInsensitive))
         return;
     // An import writes thousands of rows: reload each box once, after the writing.
     m_staleTables.append(table);
@@ -395,7 +391,7 @@ void TDeliveryEditorTab::reloadStaleBoxes()
         if (box == cbbCustomerName)
             BindCustomerCombo();
         else
-            BindNameCombo(table, box);
+            BindNameCombo(*NameListOfTable(table), box);
         box->setEditText(typed);
     }
 }
@@ -404,13 +400,22 @@ QComboBox *TDeliveryEditorTab::boxOfTable(const QString &table) const
 {
     if (table.compare(QStringLiteral("tb_Customer"), Qt::CaseInsensitive) == 0)
         return cbbCustomerName;
-    if (table.compare(QStringLiteral("tb_Remark"), Qt::CaseInsensitive) == 0)
+    const auto list = NameListOfTable(table);
+    if (!list)
+        return nullptr;
+    switch (*list) {
+    case TNameList::Remark:
         return cbbRemarkMain;
-    if (table.compare(QStringLiteral("tb_Director"), Qt::CaseInsensitive) == 0)
+    case TNameList::Director:
         return cbbDirector;
-    if (table.compare(QStringLiteral("tb_Storage"), Qt::CaseInsensitive) == 0)
+    case TNameList::Storage:
         return cbbStorage;
-    return cbbAccounting;
+    case TNameList::Accounting:
+        return cbbAccounting;
+    case TNameList::ProductUnit: // the editor offers no unit box
+        break;
+    }
+    return nullptr;
 }
 
 void TDeliveryEditorTab::cbbCustomerNameChange(const QString &text)

@@ -3,38 +3,26 @@
 #include "common/Money.h"
 #include "store/ADOHelper.h"
 
-namespace {
-
-// Table names come from the program, never from the user; anything else is refused.
-bool isNameList(const QString &table)
+bool NameExists(TNameList list, const QString &name)
 {
-    static const QStringList lists = {QStringLiteral("tb_ProductUnit"), QStringLiteral("tb_Remark"),
-                                      QStringLiteral("tb_Director"), QStringLiteral("tb_Storage"),
-                                      QStringLiteral("tb_Accounting")};
-    return lists.contains(table, Qt::CaseInsensitive);
+    return Exists(NameListTable(list), QStringLiteral("Name"), name, true);
 }
 
-} // namespace
-
-bool NameExists(const QString &table, const QString &name)
+QStringList NewestNames(TNameList list)
 {
-    return Exists(table, QStringLiteral("Name"), name, true);
-}
-
-QStringList NewestNames(const QString &table)
-{
-    if (!isNameList(table))
-        return {};
-    return GetFirstColumn(QStringLiteral("SELECT Name FROM %1 ORDER BY ID DESC LIMIT 30").arg(table));
+    return GetFirstColumn(
+        QStringLiteral("SELECT Name FROM %1 ORDER BY ID DESC LIMIT 30").arg(NameListTable(list)));
 }
 
 QStringList GetProductUnitList()
 {
-    return GetFirstColumn(QStringLiteral("SELECT Name FROM tb_ProductUnit ORDER BY ID"));
+    return GetFirstColumn(
+        QStringLiteral("SELECT Name FROM %1 ORDER BY ID").arg(NameListTable(TNameList::ProductUnit)));
 }
 QStringList GetRemarkList()
 {
-    return GetFirstColumn(QStringLiteral("SELECT Name FROM tb_Remark ORDER BY ID"));
+    return GetFirstColumn(
+        QStringLiteral("SELECT Name FROM %1 ORDER BY ID").arg(NameListTable(TNameList::Remark)));
 }
 QStringList AllCustomerNames()
 {

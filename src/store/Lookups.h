@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/NameLists.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,11 +10,11 @@
 // The names offered in combo boxes and drop-downs, and the product picker's
 // search. Every call reads the tables afresh.
 
-// Whether the name list (tb_Remark, tb_Director …) holds the name, case ignored.
-bool NameExists(const QString &table, const QString &name);
+// Whether the name list holds the name, case ignored.
+bool NameExists(TNameList list, const QString &name);
 
 // The 30 newest names of a name list, newest first.
-QStringList NewestNames(const QString &table);
+QStringList NewestNames(TNameList list);
 
 QStringList GetProductUnitList(); // every unit name, in table order
 QStringList GetRemarkList();      // every remark name, in table order

@@ -50,11 +50,11 @@ void SetComboBoxItemIndex(QComboBox *box, const QString &text)
         box->setEditText(QString());
 }
 
-void BindNameCombo(const QString &table, QComboBox *box)
+void BindNameCombo(TNameList list, QComboBox *box)
 {
     const QSignalBlocker blocker(box);
     box->clear();
-    box->addItems(NewestNames(table));
+    box->addItems(NewestNames(list));
     box->setCurrentIndex(-1);
     box->setEditText(QString());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/NameLists.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -17,9 +19,9 @@ int BindComboBox1(QComboBox *box, const QString &sql, const QString &column, con
 // Change handlers of the box do not run.
 void SetComboBoxItemIndex(QComboBox *box, const QString &text);
 
-// The 30 newest names of a name list (tb_Remark, tb_Director …), none chosen:
-// the box shows no text. Change handlers of the box do not run.
-void BindNameCombo(const QString &table, QComboBox *box);
+// The 30 newest names of a name list, none chosen: the box shows no text.
+// Change handlers of the box do not run.
+void BindNameCombo(TNameList list, QComboBox *box);
 
 // Every customer name / every user's full name, none chosen. When the names
 // cannot be read the box keeps its items.
