@@ -580,9 +580,10 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(DesignObject(design->report(), phone)->width, width + 1);
 
-        // Drag the customer box with the grid on: it lands on whole millimetres.
+        // Drag the customer box with the phone box: with the grid on, the one
+        // held lands on whole millimetres from the paper's corner, the other follows.
         designer.actGrid->setChecked(true);
-        clickObject(designer, customer);
+        const QRectF phoneBefore = designer.canvas()->objectSceneRect(phone);
         TDesignerView *v = designer.canvas()->view();
         const QRectF rect = designer.canvas()->objectSceneRect(customer);
         const QPoint from = v->mapFromScene(rect.center());
@@ -595,6 +596,9 @@ private Q_SLOTS:
         QVERIFY(moved.left() > rect.left() + 20);
         const double leftMm = moved.left() * kMmPerPixel;
         QVERIFY2(std::abs(leftMm - std::round(leftMm)) < 1e-6, qPrintable(QString::number(leftMm)));
+        const QPointF shift = moved.topLeft() - rect.topLeft();
+        QVERIFY(std::abs(designer.canvas()->objectSceneRect(phone).left() - phoneBefore.left() - shift.x()) <
+                1e-9);
         QCOMPARE(design->undoStack()->count(), 2);
 
         QTest::keyClick(view, Qt::Key_Delete);

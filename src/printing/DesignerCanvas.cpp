@@ -556,8 +556,10 @@ void TDesignerView::mousePressEvent(QMouseEvent *event)
         }
         m_drag = Drag::Move;
         m_itemStarts.clear();
-        for (TObjectItem *selected : selectedItems(scene()))
+        const QList<TObjectItem *> moving = selectedItems(scene());
+        for (TObjectItem *selected : moving)
             m_itemStarts.append(selected->pos());
+        m_anchor = int(qMax<qsizetype>(0, moving.indexOf(item)));
         return;
     }
     // The bottom edge of a band: its height.
@@ -611,8 +613,8 @@ void TDesignerView::mouseMoveEvent(QMouseEvent *event)
     case Drag::Move: {
         if (items.isEmpty() || items.size() != m_itemStarts.size())
             return;
-        // The first object lands on the grid; the others keep their distance.
-        const QPointF first = m_itemStarts.first();
+        // The object under the mouse lands on the grid; the others keep their distance.
+        const QPointF first = m_itemStarts[m_anchor];
         const QPointF moved(snapped(first.x() + delta.x()) - first.x(),
                             snapped(first.y() + delta.y()) - first.y());
         for (int i = 0; i < items.size(); ++i)
@@ -662,7 +664,7 @@ void TDesignerView::mouseReleaseEvent(QMouseEvent *event)
     switch (drag) {
     case Drag::Move:
         if (!items.isEmpty() && items.size() == m_itemStarts.size()) {
-            const QPointF moved = items.first()->pos() - m_itemStarts.first();
+            const QPointF moved = items[m_anchor]->pos() - m_itemStarts[m_anchor];
             TDesignRefs refs;
             for (TObjectItem *item : items)
                 refs.append(item->ref());

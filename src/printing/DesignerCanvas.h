@@ -99,6 +99,7 @@ private:
     int m_dragBand = -1;
     double m_dragBandHeight = 0;
     QList<QPointF> m_itemStarts;
+    int m_anchor = 0; // the one of them the mouse holds
     QRectF m_resizeStart;
     bool m_moved = false;
 };

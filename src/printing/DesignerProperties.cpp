@@ -544,8 +544,13 @@ void TDesignerProperties::refresh()
     if (m_band >= page.bands.size())
         m_band = -1;
     m_loading = true;
+    const int shown = !m_objects.isEmpty() ? 0 : m_band >= 0 ? 1 : 2;
+    // The panel is as tall as what it shows, not as its tallest page.
+    for (int i = 0; i < m_stack->count(); ++i)
+        m_stack->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                          i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_stack->setCurrentIndex(shown);
     if (!m_objects.isEmpty()) {
-        m_stack->setCurrentIndex(0);
         const TReportObject &o = *DesignObject(report, m_objects.first());
         static const QStringList kinds = {QStringLiteral("文本"), QStringLiteral("图片"),
                                           QStringLiteral("线条"), QStringLiteral("矩形"),
@@ -584,7 +589,6 @@ void TDesignerProperties::refresh()
         showColor(btnFrameColor, o.frame.color);
         showColor(btnFillColor, o.color);
     } else if (m_band >= 0) {
-        m_stack->setCurrentIndex(1);
         const TReportBand &b = page.bands[m_band];
         edtBandName->setText(b.name);
         cbbBandKind->setCurrentIndex(cbbBandKind->findData(int(b.kind)));
@@ -597,7 +601,6 @@ void TDesignerProperties::refresh()
         edtRowCount->setValue(b.rowCount);
         edtFixedRowCount->setValue(b.fixedRowCount);
     } else {
-        m_stack->setCurrentIndex(2);
         int choice = int(DesignPaperChoices().size());
         const QList<TPaperChoice> choices = DesignPaperChoices();
         const double w = page.landscape ? page.paperHeight : page.paperWidth;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -263,6 +264,8 @@ void TfrmDesigner::showEvent(QShowEvent *event)
         m_shown = true;
         m_canvas->fitWidth();
         m_canvas->view()->setFocus();
+        // Once the window has its final size (a window manager may still change it).
+        QTimer::singleShot(0, m_canvas, &TDesignerCanvas::fitWidth);
     }
 }
 
