@@ -35,13 +35,6 @@ QList<QStringList> shown(TBaseDataModel &model)
     return result;
 }
 
-bool isStatementReport(const TRecordingPrompts::Shown &shown, const QString &operation)
-{
-    return shown.kind == TMsgKind::Plain &&
-           shown.text.startsWith(QStringLiteral("函数名：") + operation +
-                                 "\r异常类名：QSqlError (StatementError)\r异常信息：");
-}
-
 } // namespace
 
 class TestBaseData : public QObject

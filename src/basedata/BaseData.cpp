@@ -19,9 +19,9 @@ QString TrimBlanks(const QString &text)
 
 TBaseDataModel::TBaseDataModel(const QString &table, const QStringList &columns, const QStringList &headers,
                                QObject *parent)
-    : QSqlQueryModel(parent), m_table(table), m_columns(columns), m_headers(headers)
+    : TSqlListModel(headers, parent), m_table(table), m_columns(columns)
 {
-    m_alignments.fill(Qt::AlignLeft | Qt::AlignVCenter, m_headers.size());
+    m_alignments.fill(Qt::AlignLeft | Qt::AlignVCenter, headers.size());
 }
 
 bool TBaseDataModel::refresh()
@@ -42,13 +42,9 @@ bool TBaseDataModel::refresh()
     // Column 0 is a placeholder for the running number that data() gives.
     const QString sql = QStringLiteral("SELECT 0, %1 FROM %2 ORDER BY %3 DESC")
                             .arg(m_columns.join(", "), m_table, m_columns[0]);
-    QSqlQuery query(Database());
-    if (!query.prepare(sql) || !query.exec()) {
-        ReportDbError(QStringLiteral("GetQuery"), query.lastError());
+    if (!runQuery(sql, {}))
         return false;
-    }
     m_total = count.toInt();
-    setQuery(std::move(query));
     return true;
 }
 
@@ -63,44 +59,20 @@ void TBaseDataModel::setColumnAlignment(int column, Qt::Alignment alignment)
         m_alignments[column] = alignment;
 }
 
-int TBaseDataModel::columnCount(const QModelIndex &parent) const
-{
-    // Fixed, so the view keeps its column widths before the first read and after each.
-    return parent.isValid() ? 0 : static_cast<int>(m_headers.size());
-}
-
 QVariant TBaseDataModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.column() >= m_headers.size())
+    if (!index.isValid() || index.column() >= m_alignments.size())
         return {};
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_alignments[index.column()]);
     if (role != Qt::DisplayRole)
-        return QSqlQueryModel::data(index, role);
+        return TSqlListModel::data(index, role);
     if (index.column() == 0)
         return QString::number(index.row() + 1);
-    return displayValue(index.column(), QSqlQueryModel::data(index, role));
+    return displayValue(index.column(), TSqlListModel::data(index, role));
 }
 
 QVariant TBaseDataModel::displayValue(int, const QVariant &stored) const
 {
     return stored.toString();
-}
-
-QVariant TBaseDataModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && section >= 0 && section < m_headers.size() &&
-        (role == Qt::DisplayRole || role == Qt::EditRole))
-        return m_headers[section];
-    return QSqlQueryModel::headerData(section, orientation, role);
-}
-
-bool TBaseDataModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size() ||
-        (role != Qt::DisplayRole && role != Qt::EditRole))
-        return false;
-    m_headers[section] = value.toString();
-    Q_EMIT headerDataChanged(orientation, section, section);
-    return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "store/SqlListModel.h"
+
 #include <QList>
-#include <QSqlQueryModel>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +17,7 @@ QString TrimBlanks(const QString &text);
 // Rows are fetched as the view scrolls, so a list of many thousand products
 // opens at once. The headers are kept by the model, so custom texts put into
 // them stay when the list is read again.
-class TBaseDataModel : public QSqlQueryModel
+class TBaseDataModel : public TSqlListModel
 {
     Q_OBJECT
 public:
@@ -32,11 +33,7 @@ public:
     // Alignment of a column; left and vertically centred unless set.
     void setColumnAlignment(int column, Qt::Alignment alignment);
 
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                       int role = Qt::EditRole) override;
 
 protected:
     // table and columns are names of this program's schema; columns start with
@@ -50,7 +47,6 @@ protected:
 private:
     QString m_table;
     QStringList m_columns;
-    QStringList m_headers;
     QList<Qt::Alignment> m_alignments;
     int m_total = 0;
 };
