@@ -607,6 +607,15 @@ private Q_SLOTS:
         designer.actUndo->trigger();
         QCOMPARE(refOf(design->report(), "mmCustomer"), customer);
 
+        // A band without objects selected: Shift+Ctrl+Down makes it one pixel taller.
+        const int header = bandOf(design->report(), "Header1");
+        const double height = page(design->report()).bands[header].height;
+        clickObject(designer, customer);
+        designer.canvas()->selectBand(header);
+        QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(page(design->report()).bands[header].height, height + 1);
+        QCOMPARE(designer.properties()->edtBandHeight->value(), std::round((height + 1) * kMmPerPixel * 100) / 100);
+
         // Tab walks the objects in print order.
         designer.canvas()->selectObjects({});
         view->setFocus();
