@@ -23,19 +23,6 @@ void dropLeadingZeros(TDecimalText &d)
         d.integer = QStringLiteral("0");
 }
 
-// Adds one to the digits with carry (rounding up the last kept digit).
-QString carryOne(QString digits)
-{
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        if (digits[i] != '9') {
-            digits[i] = QChar(digits[i].unicode() + 1);
-            return digits;
-        }
-        digits[i] = '0';
-    }
-    return '1' + digits;
-}
-
 // The digits without zeros at either end, and how many of them lie after the
 // point (negative: that many zeros follow the digits).
 QString significantDigits(const TDecimalText &d, qsizetype &fractionSize)
@@ -116,7 +103,7 @@ QString RoundedMagnitude(const TDecimalText &d)
     const QString fraction = d.fraction.leftJustified(3, '0');
     QString hundredths = d.integer + fraction.left(2);
     if (fraction[2] >= '5')
-        hundredths = carryOne(hundredths);
+        hundredths = IncrementDigits(hundredths);
     if (hundredths.size() < 3)
         hundredths = hundredths.rightJustified(3, '0');
     return hundredths.left(hundredths.size() - 2) + '.' + hundredths.right(2);
@@ -160,4 +147,16 @@ TDecimalText ExactProduct(const TDecimalText &a, const TDecimalText &b)
     result.fraction = digits.right(fractionSize);
     dropLeadingZeros(result);
     return result;
+}
+
+QString IncrementDigits(QString digits)
+{
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != '9') {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return digits;
+        }
+        digits[i] = '0';
+    }
+    return '1' + digits;
 }

@@ -4,7 +4,8 @@
 #include <optional>
 
 // Decimal numbers as digit texts, for rounding and multiplying exactly whatever
-// their size. Used by the decimal type and the money texts; not by others.
+// their size: the decimal type and the money texts are built on them, and the
+// delivery numbers count on with IncrementDigits.
 
 struct TDecimalText
 {
@@ -28,3 +29,7 @@ QString RoundedSignedText(const TDecimalText &d);
 
 // The exact product of two decimals.
 TDecimalText ExactProduct(const TDecimalText &a, const TDecimalText &b);
+
+// Adds one to a text of decimal digits, keeping its width unless it runs over
+// ("0099" → "0100", "999" → "1000"). No size limit.
+QString IncrementDigits(QString digits);

@@ -1,5 +1,6 @@
 #include "delivery/DeliveryNumber.h"
 
+#include "common/DecimalText.h"
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
@@ -100,18 +101,6 @@ QString DeliveryNOProblem()
         return QStringLiteral("送货单号为空：请在设置文件 %1 中设置送货单号（起始数），送货单没有保存。")
             .arg(QDir::toNativeSeparators(AppPaths::configFile()));
     return QString();
-}
-
-QString IncrementDigits(QString digits)
-{
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        if (digits[i] != '9') {
-            digits[i] = QChar(digits[i].unicode() + 1);
-            return digits;
-        }
-        digits[i] = '0';
-    }
-    return '1' + digits;
 }
 
 QString NextBeginNum(const QString &beginNum)

@@ -40,7 +40,3 @@ void IncDeliveryNOBeginNum();
 QString ComposeDeliveryNO(const QString &preCustom, bool preDate, const QString &beginNum);
 bool ParseDeliveryNOPreDate(const QString &text); // "-1"/"1"/"True" on; "0"/"False"/anything else off
 QString NextBeginNum(const QString &beginNum);    // "0099" → "0100"; not digits → "1" padded
-
-// Adds one to a text of decimal digits, keeping its width unless it runs over
-// ("0099" → "0100", "999" → "1000"). No size limit.
-QString IncrementDigits(QString digits);

@@ -1,6 +1,7 @@
 #include "delivery/DeliveryStore.h"
 
 #include "basedata/CustomerStore.h"
+#include "common/DecimalText.h"
 #include "config/Clock.h"
 #include "delivery/DeliveryNumber.h"
 #include "store/ADOHelper.h"
