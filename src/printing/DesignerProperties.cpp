@@ -1,5 +1,6 @@
 #include "printing/DesignerProperties.h"
 
+#include "config/LanguageHelper.h"
 #include "report/ReportValues.h"
 #include "store/Messages.h"
 #include "widgets/ApplyLanguage.h"
@@ -555,8 +556,9 @@ void TDesignerProperties::refresh()
         static const QStringList kinds = {QStringLiteral("文本"), QStringLiteral("图片"),
                                           QStringLiteral("线条"), QStringLiteral("矩形"),
                                           QStringLiteral("其他对象")};
-        lblKind->setText(m_objects.size() == 1 ? kinds.value(int(o.kind)) + QStringLiteral("：") + o.name
-                                               : QStringLiteral("%1 个对象").arg(m_objects.size()));
+        lblKind->setText(m_objects.size() == 1
+                             ? CustomText(kinds.value(int(o.kind))) + QStringLiteral("：") + o.name
+                             : CustomText(QStringLiteral("%1 个对象")).arg(m_objects.size()));
         edtName->setText(o.name);
         edtName->setEnabled(m_objects.size() == 1);
         edtLeft->setValue(toMm(o.left));

@@ -280,20 +280,25 @@ void TfrmDesigner::updateStatus()
 {
     const TReport &report = m_design->report();
     const TDesignRefs refs = m_canvas->selectedObjects();
+    const QString unit = ' ' + CustomText(QStringLiteral("毫米"));
+    const auto length = [](const char *name, double pixels) {
+        return QStringLiteral("  ") + CustomText(QString::fromUtf8(name)) + ' ' + mm(pixels);
+    };
     QString text;
     if (refs.size() == 1) {
         if (const TReportObject *o = DesignObject(report, refs.first()))
-            text = QStringLiteral("%1  左 %2  上 %3  宽 %4  高 %5 毫米")
-                       .arg(o->name, mm(o->left), mm(o->top), mm(o->width), mm(o->height));
+            text = o->name + length("左", o->left) + length("上", o->top) + length("宽", o->width) +
+                   length("高", o->height) + unit;
     } else if (refs.size() > 1) {
-        text = QStringLiteral("选中 %1 个对象").arg(refs.size());
+        text = CustomText(QStringLiteral("选中 %1 个对象")).arg(refs.size());
     } else if (m_canvas->selectedBand() >= 0 && m_canvas->page() >= 0) {
         const TReportBand &band = report.pages[m_canvas->page()].bands[m_canvas->selectedBand()];
-        text = QStringLiteral("%1  %2  高 %3 毫米").arg(BandKindTitle(band.kind), band.name, mm(band.height));
+        text = CustomText(BandKindTitle(band.kind)) + QStringLiteral("  ") + band.name +
+               length("高", band.height) + unit;
     } else if (m_canvas->page() >= 0) {
         const TReportPage &page = report.pages[m_canvas->page()];
-        text = QStringLiteral("纸张 %1 × %2 毫米")
-                   .arg(ReportNumberText(page.paperWidth), ReportNumberText(page.paperHeight));
+        text = CustomText(QStringLiteral("纸张")) + ' ' + ReportNumberText(page.paperWidth) +
+               QStringLiteral(" × ") + ReportNumberText(page.paperHeight) + unit;
     }
     lblStatus->setText(text);
 }
