@@ -1,0 +1,140 @@
+// The windows of the server mode: the remote connection window's check box and
+// its test of the typed server, and where the window can be opened from.
+#include "ServerTestEnv.h"
+#include "TestEnv.h"
+
+#include "app/ufrmMain.h"
+#include "config/Clock.h"
+#include "config/IniHelper.h"
+#include "maintenance/ufrmSqlServer.h"
+#include "store/ServerSettings.h"
+#include "users/CurrentUser.h"
+#include "users/ufrmLogin.h"
+#include "widgets/WindowRegistry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QDateTime kMoment(QDate(2024, 3, 5), QTime(14, 7, 9));
+
+template <typename T> T *child(QWidget *window, const char *name)
+{
+    T *w = window->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qFatal("no child %s", name);
+    return w;
+}
+
+void typeInto(QWidget *window, const char *name, const QString &text)
+{
+    QLineEdit *edit = child<QLineEdit>(window, name);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+class TestServerWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        ClearCurrentUser();
+        ClearWindowRegistry();
+    }
+
+    void theBoxSwitchesTheServerOnAndOff()
+    {
+        TTestEnv env(false);
+        IniWriteString("SqlServer", "Enabled", "0");
+        TfrmSqlServer window;
+        window.show();
+        QCheckBox *box = child<QCheckBox>(&window, "chkEnabled");
+        QCOMPARE(box->text(), QString("使用服务器数据库"));
+        QVERIFY(!box->isChecked()); // off unless asked for
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QTest::mouseClick(child<QPushButton>(&window, "btnSave"), Qt::LeftButton);
+        QVERIFY(ServerModeEnabled());
+        window.hide();
+        window.show();
+        QVERIFY(box->isChecked());
+        box->setChecked(false);
+        QTest::keyClick(child<QLineEdit>(&window, "edDataSource"), Qt::Key_Return); // Enter saves
+        QVERIFY(!ServerModeEnabled());
+        QCOMPARE(IniReadString("SqlServer", "Enabled", ""), QString("0"));
+    }
+
+    void testTriesTheTypedServer_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("reachable") << "postgres"
+                                   << "Geheim-1"
+                                   << "连接成功 14:07:09";
+        QTest::newRow("wrong password") << "postgres"
+                                        << "falsch"
+                                        << "连接失败 14:07:09：用户名或密码错误（用户 tavrin_pw）";
+        QTest::newRow("database missing") << "nodb"
+                                          << "Geheim-1"
+                                          << "连接失败 14:07:09：服务器上没有数据库 nodb";
+    }
+    void testTriesTheTypedServer()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, password);
+        QFETCH(QString, shown);
+        TTestEnv env(false);
+        IniWriteString("SqlServer", "Enabled", "0");
+        Clock::setFixed(kMoment);
+        const ServerTestEnv::TCluster cluster = ServerTestEnv::cluster();
+        TfrmSqlServer window;
+        window.show();
+        typeInto(&window, "edDataSource", cluster.socketFolder);
+        typeInto(&window, "edtPort", cluster.port);
+        typeInto(&window, "edDatabase", database);
+        typeInto(&window, "edUserID", "tavrin_pw");
+        typeInto(&window, "edPassword", password);
+        child<QCheckBox>(&window, "chkEnabled")->setChecked(true);
+        QTest::mouseClick(child<QPushButton>(&window, "btnTest"), Qt::LeftButton);
+        QCOMPARE(child<QLabel>(&window, "lblMsg")->text(), shown);
+        QVERIFY(child<QPushButton>(&window, "btnTest")->isEnabled());
+        QVERIFY(!ServerModeEnabled()); // a test saves nothing
+    }
+
+    void theWindowCanBeReachedWhenTheServerMoved_data()
+    {
+        QTest::addColumn<QString>("power");
+        QTest::addColumn<bool>("inMenu");
+        QTest::newRow("administrator") << "管理员" << true;
+        QTest::newRow("ordinary user") << "普通用户" << false;
+    }
+    void theWindowCanBeReachedWhenTheServerMoved()
+    {
+        QFETCH(QString, power);
+        QFETCH(bool, inMenu);
+        TTestEnv env;
+        {
+            TfrmLogin login;
+            login.show();
+            QVERIFY(child<QLabel>(&login, "lblSqlServer")->isVisible()); // for everyone
+        }
+        QVERIFY(SetCurrentUser({"u", "用户", power}));
+        TfrmMain main;
+        main.show();
+        QAction *entry = main.findChild<QAction *>("mniSqlServer");
+        QVERIFY(entry);
+        QCOMPARE(entry->isVisible(), inMenu);
+    }
+};
+
+QTEST_MAIN(TestServerWindows)
+#include "tst_server_windows.moc"
