@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "WidgetLookup.h"
 #include "WorkbookWriter.h"
 
 #include "app/ufrmMain.h"
@@ -47,9 +48,10 @@ std::unique_ptr<TfrmImportBase> importWindow(const QString &className)
     return std::make_unique<TfrmImportProduct>();
 }
 
-QStringList counters(TfrmImportBase *w)
+QStringList counters(const QWidget *w)
 {
-    return {w->lblSuccessCount->text(), w->lblFailCount->text(), w->lblRepeatCount->text()};
+    return {Child<QLabel>(w, "lblSuccessCount")->text(), Child<QLabel>(w, "lblFailCount")->text(),
+            Child<QLabel>(w, "lblRepeatCount")->text()};
 }
 
 int count(const QString &table)
@@ -61,7 +63,7 @@ int count(const QString &table)
 void runImport(TfrmImportBase *window)
 {
     QSignalSpy finished(window, &TfrmImportBase::importFinished);
-    window->btnImport->click();
+    Child<QPushButton>(window, "btnImport")->click();
     if (window->isImporting())
         QVERIFY(finished.wait(60000));
 }
@@ -128,25 +130,34 @@ private Q_SLOTS:
         QFETCH(QString, templateFile);
         TTestEnv env;
         auto window = importWindow(className);
+        auto *lbl1 = Child<QLabel>(window.get(), "lbl1");
+        auto *lbl2 = Child<QLabel>(window.get(), "lbl2");
+        auto *lblSuccessCount = Child<QLabel>(window.get(), "lblSuccessCount");
+        auto *lbl4 = Child<QLabel>(window.get(), "lbl4");
+        auto *lblFailCount = Child<QLabel>(window.get(), "lblFailCount");
+        auto *lbl3 = Child<QLabel>(window.get(), "lbl3");
+        auto *lblRepeatCount = Child<QLabel>(window.get(), "lblRepeatCount");
+        auto *lbl8 = Child<QLabel>(window.get(), "lbl8");
+        auto *btnImport = Child<QPushButton>(window.get(), "btnImport");
+        auto *btnOpenFolder = Child<QPushButton>(window.get(), "btnOpenFolder");
         QCOMPARE(window->windowTitle(), caption);
         // The language file writes the line breaks of the usage text as "\n".
-        QCOMPARE(window->lbl1->text(),
+        QCOMPARE(lbl1->text(),
                  QString("使用说明：\r\n\r\n1、按模板格式整理数据，然后点击导入按钮\r\n\r\n2、Excel "
                          "的第一行作为标题行，默认不导入\r\n\r\n3、Excel 列从左至右顺序为：" +
                          columns)
                      .replace("\r\n", "\n"));
         const QList<std::pair<QLabel *, QString>> labels = {
-            {window->lbl2, "保存成功"},  {window->lblSuccessCount, "0"}, {window->lbl4, "保存失败"},
-            {window->lblFailCount, "0"}, {window->lbl3, "重复数据"},     {window->lblRepeatCount, "0"},
-            {window->lbl8, "Excel"}};
+            {lbl2, "保存成功"}, {lblSuccessCount, "0"}, {lbl4, "保存失败"}, {lblFailCount, "0"},
+            {lbl3, "重复数据"}, {lblRepeatCount, "0"},  {lbl8, "Excel"}};
         for (const auto &[label, text] : labels)
             QCOMPARE(label->text(), text);
-        QVERIFY(window->lblSuccessCount->font().bold());
-        QCOMPARE(window->btnImport->text(), QString("开始导入"));
-        QCOMPARE(window->btnOpenFolder->text(), QString("打开模板目录"));
+        QVERIFY(lblSuccessCount->font().bold());
+        QCOMPARE(btnImport->text(), QString("开始导入"));
+        QCOMPARE(btnOpenFolder->text(), QString("打开模板目录"));
         auto *path = window->findChild<QLineEdit *>(edit);
         QVERIFY(path);
-        QCOMPARE(window->lbl8->buddy(), path);
+        QCOMPARE(lbl8->buddy(), path);
         auto *img = window->findChild<QToolButton *>(picture);
         QVERIFY(img);
         QCOMPARE(img->toolTip(), hint);
@@ -200,11 +211,14 @@ private Q_SLOTS:
         QFETCH(QString, path);
         TTestEnv env;
         TfrmImportCustomer window;
+        auto *edtCustomerExcel = Child<QLineEdit>(&window, "edtCustomerExcel");
+        auto *lblSuccessCount = Child<QLabel>(&window, "lblSuccessCount");
+        auto *btnImport = Child<QPushButton>(&window, "btnImport");
         if (path.startsWith("TEMPLATE"))
-            path.replace("TEMPLATE", window.edtCustomerExcel->text());
-        window.edtCustomerExcel->setText(path);
-        window.lblSuccessCount->setText("7");
-        window.btnImport->click();
+            path.replace("TEMPLATE", edtCustomerExcel->text());
+        edtCustomerExcel->setText(path);
+        lblSuccessCount->setText("7");
+        btnImport->click();
         QCOMPARE(env.prompts.texts(), QStringList({"文件不存在：" + path}));
         QCOMPARE(env.prompts.shown[0].caption, QString("错误"));
         QCOMPARE(counters(&window), QStringList({"0", "0", "0"}));
@@ -246,8 +260,10 @@ private Q_SLOTS:
             f.write(bytes);
         }
         TfrmImportProduct window;
-        window.edtProductExcel->setText(path);
-        window.btnImport->click();
+        auto *edtProductExcel = Child<QLineEdit>(&window, "edtProductExcel");
+        auto *btnImport = Child<QPushButton>(&window, "btnImport");
+        edtProductExcel->setText(path);
+        btnImport->click();
         QCOMPARE(env.prompts.shown.size(), 1);
         QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Error);
         QVERIFY2(env.prompts.shown[0].text.contains(message), qPrintable(env.prompts.shown[0].text));
@@ -272,7 +288,7 @@ private Q_SLOTS:
 
         auto *window = qobject_cast<TfrmImportProduct *>(WindowNamed("TfrmImportProduct", &main));
         QVERIFY(window);
-        window->edtProductExcel->setText(kFixtures + "/products.xls");
+        Child<QLineEdit>(window, "edtProductExcel")->setText(kFixtures + "/products.xls");
         runImport(window);
         QCOMPARE(counters(window), QStringList({"3", "2", "0"}));
         QCOMPARE(env.prompts.texts(),
@@ -280,8 +296,9 @@ private Q_SLOTS:
         QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Error);
         // The product window, hidden, was read again; so is the picker.
         QCOMPARE(products->findChild<QGroupBox *>("gbList")->title(), QString("产品总数: 3"));
-        QVERIFY(main.editor->pickerModel->search("螺丝"));
-        QCOMPARE(main.editor->pickerModel->rowCount(), 1);
+        auto *picker = Child<TProductPickerModel>(main.editor, "pickerModel");
+        QVERIFY(picker->search("螺丝"));
+        QCOMPARE(picker->rowCount(), 1);
 
         // Importing the same file again: every stored name is now a repeat.
         env.prompts.clear();
@@ -292,17 +309,18 @@ private Q_SLOTS:
         main.findChild<QAction *>("mniCustomer")->trigger();
         auto *customerList = qobject_cast<TfrmCustomer *>(ExistingWindow("TfrmCustomer"));
         QVERIFY(customerList);
-        QCOMPARE(customerList->gbList->title(), QString("客户总数: 0"));
+        auto *customerCount = Child<QGroupBox>(customerList, "gbList");
+        QCOMPARE(customerCount->title(), QString("客户总数: 0"));
         QTemporaryDir dir;
         const QString path = dir.filePath("customers.xlsx");
         QVERIFY(WorkbookWriter::write(path, WorkbookWriter::withTitle({{"K1", "新来的客户"}})));
         auto *customers = qobject_cast<TfrmImportCustomer *>(WindowNamed("TfrmImportCustomer", &main));
         QVERIFY(customers);
-        customers->edtCustomerExcel->setText(path);
+        Child<QLineEdit>(customers, "edtCustomerExcel")->setText(path);
         runImport(customers);
         QCOMPARE(counters(customers), QStringList({"1", "0", "0"}));
-        QCOMPARE(customerList->gbList->title(), QString("客户总数: 1"));
-        QTRY_VERIFY(main.editor->cbbCustomerName->findText("新来的客户") >= 0);
+        QCOMPARE(customerCount->title(), QString("客户总数: 1"));
+        QTRY_VERIFY(Child<QComboBox>(main.editor, "cbbCustomerName")->findText("新来的客户") >= 0);
     }
 
     // Cancelling keeps the rows stored so far, and the counters show them.
@@ -320,8 +338,10 @@ private Q_SLOTS:
         const QString path = manyCustomers(dir, 700);
         QVERIFY(!path.isEmpty());
         TfrmImportCustomer window;
+        auto *edtCustomerExcel = Child<QLineEdit>(&window, "edtCustomerExcel");
+        auto *btnImport = Child<QPushButton>(&window, "btnImport");
         showActive(&window);
-        window.edtCustomerExcel->setText(path);
+        edtCustomerExcel->setText(path);
         const auto cancelling =
             connect(&window, &TfrmImportBase::batchDone, this, [&window, escape](int done) {
                 if (done != TImportJob::BatchRows)
@@ -336,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(counters(&window), QStringList({"250", "0", "0"}));
         QCOMPARE(count("tb_Customer"), 250);
         QVERIFY(!window.findChild<QProgressDialog *>());
-        QVERIFY(window.btnImport->isEnabled());
+        QVERIFY(btnImport->isEnabled());
         QVERIFY(env.prompts.shown.isEmpty());
 
         // The next import goes on where the rows are not stored yet.
@@ -356,16 +376,19 @@ private Q_SLOTS:
         TfrmImportCustomer customers;
         TfrmImportProduct products;
         showActive(&customers);
-        customers.edtCustomerExcel->setText(path);
-        products.edtProductExcel->setText(kFixtures + "/products.xls");
+        auto *customerPath = Child<QLineEdit>(&customers, "edtCustomerExcel");
+        auto *customerImport = Child<QPushButton>(&customers, "btnImport");
+        auto *productImport = Child<QPushButton>(&products, "btnImport");
+        customerPath->setText(path);
+        Child<QLineEdit>(&products, "edtProductExcel")->setText(kFixtures + "/products.xls");
         bool tried = false;
         connect(&customers, &TfrmImportBase::batchDone, this, [&](int) {
             if (tried)
                 return;
             tried = true;
-            QVERIFY(!customers.btnImport->isEnabled());
-            QVERIFY(!customers.edtCustomerExcel->isEnabled());
-            products.btnImport->click();
+            QVERIFY(!customerImport->isEnabled());
+            QVERIFY(!customerPath->isEnabled());
+            productImport->click();
             customers.close();
         });
         runImport(&customers);
@@ -385,18 +408,20 @@ private Q_SLOTS:
     {
         TTestEnv env;
         TfrmImportProduct window;
+        auto *edtProductExcel = Child<QLineEdit>(&window, "edtProductExcel");
+        auto *imgSelectProductExcel = Child<QToolButton>(&window, "imgSelectProductExcel");
         showActive(&window);
-        const QString before = window.edtProductExcel->text();
+        const QString before = edtProductExcel->text();
         env.prompts.fileAnswers << QString();
-        window.imgSelectProductExcel->click();
-        QCOMPARE(window.edtProductExcel->text(), before);
+        imgSelectProductExcel->click();
+        QCOMPARE(edtProductExcel->text(), before);
 
         env.prompts.fileAnswers << "  /data/产品.xlsx ";
-        window.edtProductExcel->setFocus();
+        edtProductExcel->setFocus();
         QTest::keyClick(&window, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), window.imgSelectProductExcel);
-        QTest::keyClick(window.imgSelectProductExcel, Qt::Key_Space);
-        QCOMPARE(window.edtProductExcel->text(), QString("/data/产品.xlsx"));
+        QCOMPARE(QApplication::focusWidget(), imgSelectProductExcel);
+        QTest::keyClick(imgSelectProductExcel, Qt::Key_Space);
+        QCOMPARE(edtProductExcel->text(), QString("/data/产品.xlsx"));
         QCOMPARE(window.dir(), QString("/data/产品.xlsx"));
     }
 
@@ -407,8 +432,9 @@ private Q_SLOTS:
         TUrlRecorder recorder;
         QDesktopServices::setUrlHandler("file", &recorder, "open");
         TfrmImportCustomer window;
+        auto *btnOpenFolder = Child<QPushButton>(&window, "btnOpenFolder");
         QFile::remove(env.dataPath("导入产品信息模板.xlsx"));
-        window.btnOpenFolder->click();
+        btnOpenFolder->click();
         QDesktopServices::unsetUrlHandler("file");
         QCOMPARE(recorder.opened.size(), 1);
         QCOMPARE(QFileInfo(recorder.opened[0].toLocalFile()).canonicalFilePath(),

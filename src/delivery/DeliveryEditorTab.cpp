@@ -165,6 +165,7 @@ void TDeliveryEditorTab::buildControls()
     grid->setObjectName(QStringLiteral("sgAdd"));
     sgAdd = grid;
     pickerModel = new TProductPickerModel(this);
+    pickerModel->setObjectName(QStringLiteral("pickerModel"));
     sgSelectProduct = new QTableView(this);
     sgSelectProduct->setObjectName(QStringLiteral("sgSelectProduct"));
     sgSelectProduct->setModel(pickerModel);

@@ -35,17 +35,6 @@ class TfrmImportBase : public QWidget
 {
     Q_OBJECT
 public:
-    QLabel *lbl1 = nullptr;
-    QLabel *lbl2 = nullptr;
-    QLabel *lblSuccessCount = nullptr;
-    QLabel *lbl4 = nullptr;
-    QLabel *lblFailCount = nullptr;
-    QLabel *lbl3 = nullptr;
-    QLabel *lblRepeatCount = nullptr;
-    QLabel *lbl8 = nullptr;
-    QPushButton *btnImport = nullptr;
-    QPushButton *btnOpenFolder = nullptr;
-
     ~TfrmImportBase() override;
 
     // The path last chosen; at first the template's.
@@ -54,10 +43,6 @@ public:
     bool isImporting() const { return m_job != nullptr; }
     // The window whose import runs now, if any.
     static TfrmImportBase *runningImport();
-
-public Q_SLOTS:
-    void btnImportClick();
-    void btnOpenFolderClick();
 
 Q_SIGNALS:
     // After each batch of rows: how many rows of the sheet are done.
@@ -78,12 +63,27 @@ protected:
     QLineEdit *m_edtExcel = nullptr;
     QToolButton *m_imgSelectExcel = nullptr;
 
+private Q_SLOTS:
+    void btnImportClick();
+    void btnOpenFolderClick();
+
 private:
     void FormCreate();
     void showCounters();
     void step();
     void finish();
     void setInputEnabled(bool enabled);
+
+    QLabel *lbl1 = nullptr;
+    QLabel *lbl2 = nullptr;
+    QLabel *lblSuccessCount = nullptr;
+    QLabel *lbl4 = nullptr;
+    QLabel *lblFailCount = nullptr;
+    QLabel *lbl3 = nullptr;
+    QLabel *lblRepeatCount = nullptr;
+    QLabel *lbl8 = nullptr;
+    QPushButton *btnImport = nullptr;
+    QPushButton *btnOpenFolder = nullptr;
 
     TImportWindowSettings m_settings;
     QString FDir;

@@ -9,12 +9,13 @@ class TfrmImportCustomer : public TfrmImportBase
 public:
     explicit TfrmImportCustomer(QWidget *parent = nullptr);
 
-    QLineEdit *edtCustomerExcel = nullptr;
-    QToolButton *imgSelectCustomerExcel = nullptr;
-
-public Q_SLOTS:
-    void imgSelectCustomerExcelClick() { selectExcelClick(); }
-
 protected:
     void refreshListWindow() override;
+
+private Q_SLOTS:
+    void imgSelectCustomerExcelClick() { selectExcelClick(); }
+
+private:
+    QLineEdit *edtCustomerExcel = nullptr;
+    QToolButton *imgSelectCustomerExcel = nullptr;
 };

@@ -9,12 +9,13 @@ class TfrmImportProduct : public TfrmImportBase
 public:
     explicit TfrmImportProduct(QWidget *parent = nullptr);
 
-    QLineEdit *edtProductExcel = nullptr;
-    QToolButton *imgSelectProductExcel = nullptr;
-
-public Q_SLOTS:
-    void imgSelectProductExcelClick() { selectExcelClick(); }
-
 protected:
     void refreshListWindow() override;
+
+private Q_SLOTS:
+    void imgSelectProductExcelClick() { selectExcelClick(); }
+
+private:
+    QLineEdit *edtProductExcel = nullptr;
+    QToolButton *imgSelectProductExcel = nullptr;
 };
