@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "WidgetLookup.h"
 
 #include "app/ufrmMain.h"
 #include "basedata/CustomerStore.h"
@@ -146,93 +147,101 @@ private Q_SLOTS:
         const auto owned = programWindow(className);
         auto *w = qobject_cast<TfrmBaseForm *>(owned.get());
         QVERIFY(w);
+        auto *sgList = Child<QTableView>(w, "sgList");
+        auto *btnUpdate = Child<QPushButton>(w, "btnUpdate");
+        auto *btnDelete = Child<QPushButton>(w, "btnDelete");
+        auto *gbList = Child<QGroupBox>(w, "gbList");
+        auto *edtName = Child<QLineEdit>(w, "edtName");
+        auto *btnAdd = Child<QPushButton>(w, "btnAdd");
+        auto *lblMsg = Child<TStatusLabel>(w, "lblMsg");
+        auto *btnClean = Child<QPushButton>(w, "btnClean");
         QCOMPARE(w->windowTitle(), caption);
-        QCOMPARE(headers(w->sgList), QStringList({"序号", "ID", header}));
-        QVERIFY(w->sgList->isColumnHidden(1));
-        QCOMPARE(w->sgList->columnWidth(0), numberWidth);
-        QCOMPARE(w->sgList->columnWidth(2), nameWidth);
-        QVERIFY(!w->btnUpdate->isEnabled());
-        QVERIFY(!w->btnDelete->isEnabled());
+        QCOMPARE(headers(sgList), QStringList({"序号", "ID", header}));
+        QVERIFY(sgList->isColumnHidden(1));
+        QCOMPARE(sgList->columnWidth(0), numberWidth);
+        QCOMPARE(sgList->columnWidth(2), nameWidth);
+        QVERIFY(!btnUpdate->isEnabled());
+        QVERIFY(!btnDelete->isEnabled());
         showActive(w);
-        QCOMPARE(w->gbList->title(), QString("记录总数: 0"));
-        QCOMPARE(w->sgList->model()->rowCount(), 0);
+        QCOMPARE(gbList->title(), QString("记录总数: 0"));
+        QCOMPARE(sgList->model()->rowCount(), 0);
 
         // Add: trimmed; refused when empty or blank, or a duplicate in any letter case.
-        w->edtName->setText("  Box  ");
-        w->btnAdd->click();
-        QCOMPARE(message(w->lblMsg), QString("提示: 增加成功！"));
+        edtName->setText("  Box  ");
+        btnAdd->click();
+        QCOMPARE(message(lblMsg), QString("提示: 增加成功！"));
         QCOMPARE(GetFirstColumn("SELECT Name FROM " + table), QStringList("Box"));
-        QCOMPARE(w->gbList->title(), QString("记录总数: 1"));
-        QVERIFY(w->edtName->text().isEmpty());
-        QCOMPARE(horizontalAlignment(w->sgList, 0), centred ? Qt::AlignHCenter : Qt::AlignLeft);
-        QCOMPARE(horizontalAlignment(w->sgList, 2), Qt::AlignLeft);
-        w->edtName->setText(" \t ");
-        w->btnAdd->click();
-        QCOMPARE(message(w->lblMsg), QString("提示: 请填写名称！"));
-        QCOMPARE(QApplication::focusWidget(), w->edtName);
-        w->edtName->setText("BOX");
-        w->btnAdd->click();
-        QCOMPARE(message(w->lblMsg), QString("提示: 名称已存在: BOX"));
+        QCOMPARE(gbList->title(), QString("记录总数: 1"));
+        QVERIFY(edtName->text().isEmpty());
+        QCOMPARE(horizontalAlignment(sgList, 0), centred ? Qt::AlignHCenter : Qt::AlignLeft);
+        QCOMPARE(horizontalAlignment(sgList, 2), Qt::AlignLeft);
+        edtName->setText(" \t ");
+        btnAdd->click();
+        QCOMPARE(message(lblMsg), QString("提示: 请填写名称！"));
+        QCOMPARE(QApplication::focusWidget(), edtName);
+        edtName->setText("BOX");
+        btnAdd->click();
+        QCOMPARE(message(lblMsg), QString("提示: 名称已存在: BOX"));
         QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM " + table).toInt(), 1);
         // Enter in the edit presses 增加.
-        w->edtName->setText("Crate");
-        QTest::keyClick(w->edtName, Qt::Key_Return);
-        QCOMPARE(message(w->lblMsg), QString("提示: 增加成功！"));
-        QCOMPARE(column(w->sgList, 2), QStringList({"Crate", "Box"})); // newest first
-        QCOMPARE(column(w->sgList, 0), QStringList({"1", "2"}));
+        edtName->setText("Crate");
+        QTest::keyClick(edtName, Qt::Key_Return);
+        QCOMPARE(message(lblMsg), QString("提示: 增加成功！"));
+        QCOMPARE(column(sgList, 2), QStringList({"Crate", "Box"})); // newest first
+        QCOMPARE(column(sgList, 0), QStringList({"1", "2"}));
 
         // Update: a click takes the row over; a name that exists is accepted.
-        clickRow(w->sgList, 1);
-        QCOMPARE(w->edtName->text(), QString("Box"));
-        QVERIFY(w->btnUpdate->isEnabled() && w->btnDelete->isEnabled());
-        w->edtName->setText("Crate");
-        w->btnUpdate->click();
-        QCOMPARE(message(w->lblMsg), QString("提示: 修改成功！"));
-        QCOMPARE(column(w->sgList, 2), QStringList({"Crate", "Crate"}));
-        QVERIFY(w->edtName->text().isEmpty());
-        QCOMPARE(w->btnUpdate->isEnabled(), !disableAfterChange);
-        QCOMPARE(w->btnDelete->isEnabled(), !disableAfterChange);
+        clickRow(sgList, 1);
+        QCOMPARE(edtName->text(), QString("Box"));
+        QVERIFY(btnUpdate->isEnabled() && btnDelete->isEnabled());
+        edtName->setText("Crate");
+        btnUpdate->click();
+        QCOMPARE(message(lblMsg), QString("提示: 修改成功！"));
+        QCOMPARE(column(sgList, 2), QStringList({"Crate", "Crate"}));
+        QVERIFY(edtName->text().isEmpty());
+        QCOMPARE(btnUpdate->isEnabled(), !disableAfterChange);
+        QCOMPARE(btnDelete->isEnabled(), !disableAfterChange);
 
         // 清空 empties the edit only; delete acts on the row clicked last, without a question.
-        clickRow(w->sgList, 0);
-        const QString newest = cellText(w->sgList, 0, 1);
-        w->btnClean->click();
-        QVERIFY(w->edtName->text().isEmpty());
-        QVERIFY(w->btnDelete->isEnabled());
-        w->btnUpdate->click();
-        QCOMPARE(message(w->lblMsg), QString("提示: 请填写名称！"));
-        w->btnDelete->click();
-        QCOMPARE(message(w->lblMsg), QString("提示: 删除成功！"));
+        clickRow(sgList, 0);
+        const QString newest = cellText(sgList, 0, 1);
+        btnClean->click();
+        QVERIFY(edtName->text().isEmpty());
+        QVERIFY(btnDelete->isEnabled());
+        btnUpdate->click();
+        QCOMPARE(message(lblMsg), QString("提示: 请填写名称！"));
+        btnDelete->click();
+        QCOMPARE(message(lblMsg), QString("提示: 删除成功！"));
         QVERIFY(env.prompts.shown.isEmpty());
         QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM " + table + " WHERE ID = ?", {newest}).toInt(), 0);
-        QCOMPARE(w->gbList->title(), QString("记录总数: 1"));
-        QCOMPARE(w->btnDelete->isEnabled(), !disableAfterChange);
+        QCOMPARE(gbList->title(), QString("记录总数: 1"));
+        QCOMPARE(btnDelete->isEnabled(), !disableAfterChange);
         if (!disableAfterChange) {
             // The buttons still mean the deleted row.
-            w->btnDelete->click();
-            QCOMPARE(message(w->lblMsg), QString("提示: 删除失败！"));
-            w->edtName->setText("x");
-            w->btnUpdate->click();
-            QCOMPARE(message(w->lblMsg), QString("提示: 修改失败！"));
+            btnDelete->click();
+            QCOMPARE(message(lblMsg), QString("提示: 删除失败！"));
+            edtName->setText("x");
+            btnUpdate->click();
+            QCOMPARE(message(lblMsg), QString("提示: 修改失败！"));
             QCOMPARE(GetFirstColumn("SELECT Name FROM " + table), QStringList("Crate"));
         }
 
         // A message stays 4 to 5 seconds; each action starts the countdown anew.
-        ticks(w->lblMsg, 3);
-        w->edtName->clear();
-        w->btnAdd->click();
-        ticks(w->lblMsg, 4);
-        QCOMPARE(message(w->lblMsg), QString("提示: 请填写名称！"));
-        ticks(w->lblMsg, 1);
-        QCOMPARE(message(w->lblMsg), QString("提示"));
+        ticks(lblMsg, 3);
+        edtName->clear();
+        btnAdd->click();
+        ticks(lblMsg, 4);
+        QCOMPARE(message(lblMsg), QString("提示: 请填写名称！"));
+        ticks(lblMsg, 1);
+        QCOMPARE(message(lblMsg), QString("提示"));
 
         // Escape hides the window; it is kept and reads its table again when shown.
-        QTest::keyClick(w->edtName, Qt::Key_Escape);
+        QTest::keyClick(edtName, Qt::Key_Escape);
         QVERIFY(!w->isVisible());
         QVERIFY(InsertName(*NameListOfTable(table), "Bag"));
         w->show();
-        QCOMPARE(w->gbList->title(), QString("记录总数: 2"));
-        QCOMPARE(cellText(w->sgList, 0, 2), QString("Bag"));
+        QCOMPARE(gbList->title(), QString("记录总数: 2"));
+        QCOMPARE(cellText(sgList, 0, 2), QString("Bag"));
     }
 
     void customerWindow()
@@ -241,155 +250,178 @@ private Q_SLOTS:
         const auto owned = programWindow("TfrmCustomer");
         auto *w = qobject_cast<TfrmCustomer *>(owned.get());
         QVERIFY(w);
+        auto *sgList = Child<QTableView>(w, "sgList");
+        auto *lblMsg = Child<TStatusLabel>(w, "lblMsg");
+        auto *gbList = Child<QGroupBox>(w, "gbList");
+        auto *btnUpdate = Child<QPushButton>(w, "btnUpdate");
+        auto *btnDelete = Child<QPushButton>(w, "btnDelete");
+        auto *btnAdd = Child<QPushButton>(w, "btnAdd");
+        auto *edtPhone = Child<QLineEdit>(w, "edtPhone");
+        auto *edtCode = Child<QLineEdit>(w, "edtCode");
+        auto *edtCustomerName = Child<QLineEdit>(w, "edtCustomerName");
+        auto *edtRealName = Child<QLineEdit>(w, "edtRealName");
+        auto *edtAddress = Child<QLineEdit>(w, "edtAddress");
+        auto *btnRefreshStudent = Child<QPushButton>(w, "btnRefreshStudent");
+        auto *btnClean = Child<QPushButton>(w, "btnClean");
         QCOMPARE(w->windowTitle(), QString("客户信息"));
-        QCOMPARE(headers(w->sgList),
+        QCOMPARE(headers(sgList),
                  QStringList({"序号", "ID", "助记码", "客户名称", "联系人", "客户电话", "送货地址"}));
-        QVERIFY(w->sgList->isColumnHidden(1));
+        QVERIFY(sgList->isColumnHidden(1));
         const QList<int> widths = {60, 0, 80, 200, 100, 120, 300};
         for (int c : {0, 2, 3, 4, 5, 6})
-            QCOMPARE(w->sgList->columnWidth(c), widths[c]);
-        QCOMPARE(message(w->lblMsg), QString("提示"));
+            QCOMPARE(sgList->columnWidth(c), widths[c]);
+        QCOMPARE(message(lblMsg), QString("提示"));
         showActive(w);
-        QCOMPARE(w->gbList->title(), QString("客户总数: 0"));
+        QCOMPARE(gbList->title(), QString("客户总数: 0"));
 
         // A click into the empty list does nothing.
-        QTest::mouseClick(w->sgList->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
-        QVERIFY(!w->btnUpdate->isEnabled() && !w->btnDelete->isEnabled());
+        QTest::mouseClick(sgList->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(!btnUpdate->isEnabled() && !btnDelete->isEnabled());
 
         // No field is required: a customer without a name is taken once.
-        w->btnAdd->click();
-        QCOMPARE(message(w->lblMsg), QString("提示: 增加成功！"));
-        w->edtPhone->setText("138");
-        w->btnAdd->click();
-        QCOMPARE(message(w->lblMsg), QString("提示: 客户名称已存在！"));
-        QCOMPARE(w->gbList->title(), QString("客户总数: 1"));
+        btnAdd->click();
+        QCOMPARE(message(lblMsg), QString("提示: 增加成功！"));
+        edtPhone->setText("138");
+        btnAdd->click();
+        QCOMPARE(message(lblMsg), QString("提示: 客户名称已存在！"));
+        QCOMPARE(gbList->title(), QString("客户总数: 1"));
 
         // Apostrophes are stored as typed; the other fields are trimmed too.
-        w->edtCode->setText(" o'b ");
-        w->edtCustomerName->setText(" O'Brien ");
-        w->edtRealName->setText("Tom 'T'");
-        w->edtPhone->setText("0755 ");
-        w->edtAddress->setText("1 'A' Road");
-        QTest::keyClick(w->edtAddress, Qt::Key_Enter);
-        QCOMPARE(message(w->lblMsg), QString("提示: 增加成功！"));
+        edtCode->setText(" o'b ");
+        edtCustomerName->setText(" O'Brien ");
+        edtRealName->setText("Tom 'T'");
+        edtPhone->setText("0755 ");
+        edtAddress->setText("1 'A' Road");
+        QTest::keyClick(edtAddress, Qt::Key_Enter);
+        QCOMPARE(message(lblMsg), QString("提示: 增加成功！"));
         QCOMPARE(GetFirstColumn("SELECT Code || '|' || CustomerName || '|' || CustomerRealName || '|' || "
                                 "CustomerPhone || '|' || CustomerAddress FROM tb_Customer ORDER BY id DESC"),
                  QStringList({"o'b|O'Brien|Tom 'T'|0755|1 'A' Road", "||||"}));
-        for (QLineEdit *edit : {w->edtCode, w->edtCustomerName, w->edtRealName, w->edtPhone, w->edtAddress})
+        for (QLineEdit *edit : {edtCode, edtCustomerName, edtRealName, edtPhone, edtAddress})
             QVERIFY(edit->text().isEmpty());
-        w->edtCustomerName->setText("o'BRIEN");
-        w->btnAdd->click();
-        QCOMPARE(message(w->lblMsg), QString("提示: 客户名称已存在！"));
+        edtCustomerName->setText("o'BRIEN");
+        btnAdd->click();
+        QCOMPARE(message(lblMsg), QString("提示: 客户名称已存在！"));
 
         // Update without a duplicate check; the buttons stay enabled.
-        clickRow(w->sgList, 0);
-        QCOMPARE(w->edtCustomerName->text(), QString("O'Brien"));
-        QCOMPARE(w->edtAddress->text(), QString("1 'A' Road"));
-        QVERIFY(w->btnUpdate->isEnabled() && w->btnDelete->isEnabled());
-        const QString obrien = cellText(w->sgList, 0, 1);
-        w->edtCustomerName->clear(); // the name of the other customer
-        w->btnUpdate->click();
-        QCOMPARE(message(w->lblMsg), QString("提示: 修改成功！"));
+        clickRow(sgList, 0);
+        QCOMPARE(edtCustomerName->text(), QString("O'Brien"));
+        QCOMPARE(edtAddress->text(), QString("1 'A' Road"));
+        QVERIFY(btnUpdate->isEnabled() && btnDelete->isEnabled());
+        const QString obrien = cellText(sgList, 0, 1);
+        edtCustomerName->clear(); // the name of the other customer
+        btnUpdate->click();
+        QCOMPARE(message(lblMsg), QString("提示: 修改成功！"));
         QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_Customer WHERE CustomerName = ''").toInt(), 2);
-        QVERIFY(w->edtCode->text().isEmpty());
-        QVERIFY(w->btnUpdate->isEnabled() && w->btnDelete->isEnabled());
+        QVERIFY(edtCode->text().isEmpty());
+        QVERIFY(btnUpdate->isEnabled() && btnDelete->isEnabled());
 
         // After a delete the buttons still mean the deleted row.
-        w->btnDelete->click();
-        QCOMPARE(message(w->lblMsg), QString("提示: 删除成功！"));
+        btnDelete->click();
+        QCOMPARE(message(lblMsg), QString("提示: 删除成功！"));
         QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_Customer WHERE id = ?", {obrien}).toInt(), 0);
-        QCOMPARE(w->gbList->title(), QString("客户总数: 1"));
-        QVERIFY(w->btnDelete->isEnabled());
-        w->btnDelete->click();
-        QCOMPARE(message(w->lblMsg), QString("提示: 删除失败！"));
-        w->btnUpdate->click();
-        QCOMPARE(message(w->lblMsg), QString("提示: 修改失败！"));
+        QCOMPARE(gbList->title(), QString("客户总数: 1"));
+        QVERIFY(btnDelete->isEnabled());
+        btnDelete->click();
+        QCOMPARE(message(lblMsg), QString("提示: 删除失败！"));
+        btnUpdate->click();
+        QCOMPARE(message(lblMsg), QString("提示: 修改失败！"));
         QVERIFY(env.prompts.shown.isEmpty());
 
         // 刷新 reads the list again and leaves the edits alone.
-        w->edtCode->setText("abc");
+        edtCode->setText("abc");
         QVERIFY(InsertCustomer({0, "", "Elsewhere", "", "", ""}));
-        w->btnRefreshStudent->click();
-        QCOMPARE(w->gbList->title(), QString("客户总数: 2"));
-        QCOMPARE(cellText(w->sgList, 0, 3), QString("Elsewhere"));
-        QCOMPARE(w->edtCode->text(), QString("abc"));
+        btnRefreshStudent->click();
+        QCOMPARE(gbList->title(), QString("客户总数: 2"));
+        QCOMPARE(cellText(sgList, 0, 3), QString("Elsewhere"));
+        QCOMPARE(edtCode->text(), QString("abc"));
 
         // Enter presses the focused button rather than 增加.
-        w->btnClean->setFocus();
-        QTest::keyClick(w->btnClean, Qt::Key_Return);
-        QVERIFY(w->edtCode->text().isEmpty());
-        QCOMPARE(w->gbList->title(), QString("客户总数: 2"));
+        btnClean->setFocus();
+        QTest::keyClick(btnClean, Qt::Key_Return);
+        QVERIFY(edtCode->text().isEmpty());
+        QCOMPARE(gbList->title(), QString("客户总数: 2"));
 
         // Moving through the list with the keys acts like a click.
-        clickRow(w->sgList, 0);
-        QCOMPARE(w->edtCustomerName->text(), QString("Elsewhere"));
-        QTest::keyClick(w->sgList, Qt::Key_Down);
-        QCOMPARE(w->edtCustomerName->text(), QString()); // the customer without a name
+        clickRow(sgList, 0);
+        QCOMPARE(edtCustomerName->text(), QString("Elsewhere"));
+        QTest::keyClick(sgList, Qt::Key_Down);
+        QCOMPARE(edtCustomerName->text(), QString()); // the customer without a name
 
         // The idle text has a colon.
-        ticks(w->lblMsg, 5);
-        QCOMPARE(message(w->lblMsg), QString("提示:"));
+        ticks(lblMsg, 5);
+        QCOMPARE(message(lblMsg), QString("提示:"));
     }
 
     void productChecksAndMessages()
     {
         TTestEnv env;
         TfrmProduct w;
+        auto *sgList = Child<QTableView>(&w, "sgList");
+        auto *gbList = Child<QGroupBox>(&w, "gbList");
+        auto *btnAdd = Child<QPushButton>(&w, "btnAdd");
+        auto *lblMsg = Child<TStatusLabel>(&w, "lblMsg");
+        auto *edtName = Child<QLineEdit>(&w, "edtName");
+        auto *edtPrice = Child<QLineEdit>(&w, "edtPrice");
+        auto *edtCode = Child<QLineEdit>(&w, "edtCode");
+        auto *cbUnit = Child<QComboBox>(&w, "cbUnit");
+        auto *cbRemark = Child<QComboBox>(&w, "cbRemark");
+        auto *btnUpdate = Child<QPushButton>(&w, "btnUpdate");
+        auto *btnDelete = Child<QPushButton>(&w, "btnDelete");
         QCOMPARE(w.windowTitle(), QString("产品信息"));
-        QCOMPARE(headers(w.sgList),
-                 QStringList({"序号", "ID", "助记码", "产品名称", "单位", "单价", "备注"}));
-        QVERIFY(w.sgList->isColumnHidden(1));
+        QCOMPARE(headers(sgList), QStringList({"序号", "ID", "助记码", "产品名称", "单位", "单价", "备注"}));
+        QVERIFY(sgList->isColumnHidden(1));
         const QList<int> widths = {60, 0, 100, 300, 100, 120, 180};
         for (int c : {0, 2, 3, 4, 5, 6})
-            QCOMPARE(w.sgList->columnWidth(c), widths[c]);
+            QCOMPARE(sgList->columnWidth(c), widths[c]);
         showActive(&w);
-        QCOMPARE(w.gbList->title(), QString("产品总数: 0"));
+        QCOMPARE(gbList->title(), QString("产品总数: 0"));
 
-        w.btnAdd->click();
-        QCOMPARE(message(w.lblMsg), QString("提示: 请填写名称！"));
-        QCOMPARE(QApplication::focusWidget(), w.edtName);
-        w.edtName->setText("Bolt");
-        w.edtPrice->setText("  ");
-        w.btnAdd->click();
-        QCOMPARE(message(w.lblMsg), QString("提示: 请填写单价！"));
-        QCOMPARE(QApplication::focusWidget(), w.edtPrice);
+        btnAdd->click();
+        QCOMPARE(message(lblMsg), QString("提示: 请填写名称！"));
+        QCOMPARE(QApplication::focusWidget(), edtName);
+        edtName->setText("Bolt");
+        edtPrice->setText("  ");
+        btnAdd->click();
+        QCOMPARE(message(lblMsg), QString("提示: 请填写单价！"));
+        QCOMPARE(QApplication::focusWidget(), edtPrice);
 
         // A unit typed with blanks is stored with them; the rest is trimmed.
-        w.edtCode->setText(" B1 ");
-        w.edtPrice->setText("2.5");
-        w.cbUnit->setEditText("  箱 ");
-        w.cbRemark->setEditText(" 加急 ");
-        w.btnAdd->click();
-        QCOMPARE(message(w.lblMsg), QString("提示: 增加成功！"));
+        edtCode->setText(" B1 ");
+        edtPrice->setText("2.5");
+        cbUnit->setEditText("  箱 ");
+        cbRemark->setEditText(" 加急 ");
+        btnAdd->click();
+        QCOMPARE(message(lblMsg), QString("提示: 增加成功！"));
         QCOMPARE(GetFirstColumn("SELECT Code || '|' || Name || '|' || Unit || '|' || Price || '|' || Remark "
                                 "FROM tb_Product"),
                  QStringList("B1|Bolt|  箱 |2.5|加急"));
-        QCOMPARE(w.gbList->title(), QString("产品总数: 1"));
-        QVERIFY(w.edtName->text().isEmpty() && w.edtPrice->text().isEmpty() && w.edtCode->text().isEmpty());
-        QCOMPARE(w.cbUnit->currentText(), QString("  箱 ")); // the combos keep their text
-        QCOMPARE(cellText(w.sgList, 0, 5), QString("2.50"));
-        QCOMPARE(horizontalAlignment(w.sgList, 5), Qt::AlignRight);
-        QCOMPARE(horizontalAlignment(w.sgList, 4), Qt::AlignHCenter);
-        QCOMPARE(horizontalAlignment(w.sgList, 3), Qt::AlignLeft);
+        QCOMPARE(gbList->title(), QString("产品总数: 1"));
+        QVERIFY(edtName->text().isEmpty() && edtPrice->text().isEmpty() && edtCode->text().isEmpty());
+        QCOMPARE(cbUnit->currentText(), QString("  箱 ")); // the combos keep their text
+        QCOMPARE(cellText(sgList, 0, 5), QString("2.50"));
+        QCOMPARE(horizontalAlignment(sgList, 5), Qt::AlignRight);
+        QCOMPARE(horizontalAlignment(sgList, 4), Qt::AlignHCenter);
+        QCOMPARE(horizontalAlignment(sgList, 3), Qt::AlignLeft);
 
-        w.edtName->setText("BOLT");
-        w.edtPrice->setText("1");
-        w.btnAdd->click();
-        QCOMPARE(message(w.lblMsg), QString("提示: 产品名称已存在！"));
+        edtName->setText("BOLT");
+        edtPrice->setText("1");
+        btnAdd->click();
+        QCOMPARE(message(lblMsg), QString("提示: 产品名称已存在！"));
 
         // After an update or a delete both buttons wait for the next click.
-        clickRow(w.sgList, 0);
-        QCOMPARE(w.edtPrice->text(), QString("2.50"));
-        w.edtName->setText("Nut"); // the name of another product would do as well
-        w.btnUpdate->click();
-        QCOMPARE(message(w.lblMsg), QString("提示: 修改成功！"));
-        QVERIFY(!w.btnUpdate->isEnabled() && !w.btnDelete->isEnabled());
-        clickRow(w.sgList, 0);
-        QCOMPARE(w.edtName->text(), QString("Nut"));
-        w.btnDelete->click();
-        QCOMPARE(message(w.lblMsg), QString("提示: 删除成功！"));
-        QVERIFY(!w.btnUpdate->isEnabled() && !w.btnDelete->isEnabled());
-        QCOMPARE(w.gbList->title(), QString("产品总数: 0"));
+        clickRow(sgList, 0);
+        QCOMPARE(edtPrice->text(), QString("2.50"));
+        edtName->setText("Nut"); // the name of another product would do as well
+        btnUpdate->click();
+        QCOMPARE(message(lblMsg), QString("提示: 修改成功！"));
+        QVERIFY(!btnUpdate->isEnabled() && !btnDelete->isEnabled());
+        clickRow(sgList, 0);
+        QCOMPARE(edtName->text(), QString("Nut"));
+        btnDelete->click();
+        QCOMPARE(message(lblMsg), QString("提示: 删除成功！"));
+        QVERIFY(!btnUpdate->isEnabled() && !btnDelete->isEnabled());
+        QCOMPARE(gbList->title(), QString("产品总数: 0"));
     }
 
     // The key filter lets "-", "." and "-." through on their way to a number; as
@@ -416,28 +448,34 @@ private Q_SLOTS:
         TTestEnv env;
         QVERIFY(InsertProduct({0, "", "Bolt", "", Dec("2"), ""}));
         TfrmProduct w;
+        auto *sgList = Child<QTableView>(&w, "sgList");
+        auto *edtName = Child<QLineEdit>(&w, "edtName");
+        auto *edtPrice = Child<QLineEdit>(&w, "edtPrice");
+        auto *btnUpdate = Child<QPushButton>(&w, "btnUpdate");
+        auto *btnAdd = Child<QPushButton>(&w, "btnAdd");
+        auto *lblMsg = Child<TStatusLabel>(&w, "lblMsg");
         showActive(&w);
         if (update)
-            clickRow(w.sgList, 0);
+            clickRow(sgList, 0);
         else
-            w.edtName->setText("Nut");
-        w.edtPrice->clear();
-        QTest::keyClicks(w.edtPrice, typed);
-        QCOMPARE(w.edtPrice->text(), typed); // the filter let every key through
-        (update ? w.btnUpdate : w.btnAdd)->click();
+            edtName->setText("Nut");
+        edtPrice->clear();
+        QTest::keyClicks(edtPrice, typed);
+        QCOMPARE(edtPrice->text(), typed); // the filter let every key through
+        (update ? btnUpdate : btnAdd)->click();
 
         QVERIFY(env.prompts.shown.isEmpty()); // no database error report
         const QString row = update ? "Bolt" : "Nut";
         const QStringList prices =
             GetFirstColumn("SELECT printf('%.2f', Price) FROM tb_Product WHERE Name = ?", {row});
         if (stored.isEmpty()) {
-            QCOMPARE(message(w.lblMsg), QString("提示: 单价不是有效的数字"));
-            QCOMPARE(QApplication::focusWidget(), w.edtPrice);
-            QCOMPARE(w.edtPrice->text(), typed); // kept for mending
+            QCOMPARE(message(lblMsg), QString("提示: 单价不是有效的数字"));
+            QCOMPARE(QApplication::focusWidget(), edtPrice);
+            QCOMPARE(edtPrice->text(), typed); // kept for mending
             QCOMPARE(prices, update ? QStringList("2.00") : QStringList());
-            QCOMPARE(w.btnUpdate->isEnabled(), update);
+            QCOMPARE(btnUpdate->isEnabled(), update);
         } else {
-            QCOMPARE(message(w.lblMsg), QString(update ? "提示: 修改成功！" : "提示: 增加成功！"));
+            QCOMPARE(message(lblMsg), QString(update ? "提示: 修改成功！" : "提示: 增加成功！"));
             QCOMPARE(prices, QStringList(stored));
         }
     }
@@ -452,46 +490,55 @@ private Q_SLOTS:
         QVERIFY(InsertProduct({0, "", "Odd", "桶", Dec("1"), "普通"}));
         QVERIFY(InsertProduct({0, "", "Known", "个", Dec("1"), "加急"}));
         TfrmProduct w;
+        auto *cbUnit = Child<QComboBox>(&w, "cbUnit");
+        auto *sgList = Child<QTableView>(&w, "sgList");
+        auto *cbRemark = Child<QComboBox>(&w, "cbRemark");
+        auto *btnUpdate = Child<QPushButton>(&w, "btnUpdate");
+        auto *lblMsg = Child<TStatusLabel>(&w, "lblMsg");
+        auto *edtName = Child<QLineEdit>(&w, "edtName");
+        auto *edtPrice = Child<QLineEdit>(&w, "edtPrice");
+        auto *imgRefreshProUnit = Child<QToolButton>(&w, "imgRefreshProUnit");
+        auto *imgRefreshRemark = Child<QToolButton>(&w, "imgRefreshRemark");
         showActive(&w);
-        QCOMPARE(w.cbUnit->count(), 2);
-        QCOMPARE(w.cbUnit->itemText(0), QString("箱")); // newest first, none chosen
-        QCOMPARE(w.cbUnit->currentText(), QString());
+        QCOMPARE(cbUnit->count(), 2);
+        QCOMPARE(cbUnit->itemText(0), QString("箱")); // newest first, none chosen
+        QCOMPARE(cbUnit->currentText(), QString());
 
-        clickRow(w.sgList, 0);
-        QCOMPARE(w.cbUnit->currentText(), QString("个"));
-        QCOMPARE(w.cbRemark->currentText(), QString("加急"));
+        clickRow(sgList, 0);
+        QCOMPARE(cbUnit->currentText(), QString("个"));
+        QCOMPARE(cbRemark->currentText(), QString("加急"));
         // Not in the list: the first entry shows, and an update stores it.
-        clickRow(w.sgList, 1);
-        QCOMPARE(w.cbUnit->currentText(), QString("箱"));
-        QCOMPARE(w.cbRemark->currentText(), QString("加急"));
-        w.btnUpdate->click();
-        QCOMPARE(message(w.lblMsg), QString("提示: 修改成功！"));
+        clickRow(sgList, 1);
+        QCOMPARE(cbUnit->currentText(), QString("箱"));
+        QCOMPARE(cbRemark->currentText(), QString("加急"));
+        btnUpdate->click();
+        QCOMPARE(message(lblMsg), QString("提示: 修改成功！"));
         QCOMPARE(GetFirstColumn("SELECT Unit || '|' || Remark FROM tb_Product WHERE Name = 'Odd'"),
                  QStringList("箱|加急"));
         // Empty unit and remark leave the combos empty.
-        clickRow(w.sgList, 2);
-        QCOMPARE(w.cbUnit->currentText(), QString());
-        QCOMPARE(w.cbUnit->currentIndex(), -1);
-        QCOMPARE(w.cbRemark->currentText(), QString());
+        clickRow(sgList, 2);
+        QCOMPARE(cbUnit->currentText(), QString());
+        QCOMPARE(cbUnit->currentIndex(), -1);
+        QCOMPARE(cbRemark->currentText(), QString());
 
         // A unit typed freely is stored as typed.
-        w.edtName->setText("Free");
-        w.edtPrice->setText("3");
-        w.cbUnit->setEditText("桶");
-        QTest::keyClick(w.cbUnit, Qt::Key_Return); // Enter in a combo presses 增加 too
-        QCOMPARE(message(w.lblMsg), QString("提示: 增加成功！"));
+        edtName->setText("Free");
+        edtPrice->setText("3");
+        cbUnit->setEditText("桶");
+        QTest::keyClick(cbUnit, Qt::Key_Return); // Enter in a combo presses 增加 too
+        QCOMPARE(message(lblMsg), QString("提示: 增加成功！"));
         QCOMPARE(GetFirstColumn("SELECT Unit FROM tb_Product WHERE Name = 'Free'"), QStringList("桶"));
 
         // The refresh pictures read their list again, leaving nothing chosen.
         QVERIFY(InsertName(TNameList::ProductUnit, "包"));
         QVERIFY(InsertName(TNameList::Remark, "易碎"));
-        QCOMPARE(w.cbUnit->count(), 2);
-        QTest::mouseClick(w.imgRefreshProUnit, Qt::LeftButton);
-        QCOMPARE(w.cbUnit->itemText(0), QString("包"));
-        QCOMPARE(w.cbUnit->currentText(), QString());
-        QCOMPARE(w.cbRemark->count(), 1);
-        QTest::mouseClick(w.imgRefreshRemark, Qt::LeftButton);
-        QCOMPARE(w.cbRemark->itemText(0), QString("易碎"));
+        QCOMPARE(cbUnit->count(), 2);
+        QTest::mouseClick(imgRefreshProUnit, Qt::LeftButton);
+        QCOMPARE(cbUnit->itemText(0), QString("包"));
+        QCOMPARE(cbUnit->currentText(), QString());
+        QCOMPARE(cbRemark->count(), 1);
+        QTest::mouseClick(imgRefreshRemark, Qt::LeftButton);
+        QCOMPARE(cbRemark->itemText(0), QString("易碎"));
     }
 
     void priceKeys_data()
@@ -532,34 +579,36 @@ private Q_SLOTS:
         QFETCH(QString, result);
         TTestEnv env;
         TfrmProduct w;
+        auto *edtPrice = Child<QLineEdit>(&w, "edtPrice");
         showActive(&w);
-        w.edtPrice->setText(start);
-        w.edtPrice->setFocus();
+        edtPrice->setText(start);
+        edtPrice->setFocus();
         for (QChar c : typed) {
             if (c == QChar('\x01'))
-                w.edtPrice->home(false); // caret to the front
+                edtPrice->home(false); // caret to the front
             else if (c == QChar('\b'))
-                QTest::keyClick(w.edtPrice, Qt::Key_Backspace);
+                QTest::keyClick(edtPrice, Qt::Key_Backspace);
             else
-                QTest::keyClick(w.edtPrice, c.toLatin1());
+                QTest::keyClick(edtPrice, c.toLatin1());
         }
-        QCOMPARE(w.edtPrice->text(), result);
+        QCOMPARE(edtPrice->text(), result);
     }
 
     void pricePasteAndCaretKeys()
     {
         TTestEnv env;
         TfrmProduct w;
+        auto *edtPrice = Child<QLineEdit>(&w, "edtPrice");
         showActive(&w);
         QApplication::clipboard()->setText("12元");
-        w.edtPrice->setFocus();
-        QTest::keyClick(w.edtPrice, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(w.edtPrice->text(), QString());
+        edtPrice->setFocus();
+        QTest::keyClick(edtPrice, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edtPrice->text(), QString());
         // Caret keys and Delete still edit.
-        w.edtPrice->setText("123");
-        QTest::keyClick(w.edtPrice, Qt::Key_Home);
-        QTest::keyClick(w.edtPrice, Qt::Key_Delete);
-        QCOMPARE(w.edtPrice->text(), QString("23"));
+        edtPrice->setText("123");
+        QTest::keyClick(edtPrice, Qt::Key_Home);
+        QTest::keyClick(edtPrice, Qt::Key_Delete);
+        QCOMPARE(edtPrice->text(), QString("23"));
     }
 
     // The base-data windows take the custom texts when created, and keep them in
@@ -570,16 +619,23 @@ private Q_SLOTS:
         TTestEnv env;
         SetCurrentLanguageName("English");
         TfrmProduct product;
+        auto *btnAdd = Child<QPushButton>(&product, "btnAdd");
+        auto *lblPrice = Child<QLabel>(&product, "lblPrice");
+        auto *grpCtrl = Child<QGroupBox>(&product, "grpCtrl");
+        auto *imgRefreshProUnit = Child<QToolButton>(&product, "imgRefreshProUnit");
+        auto *lblMsg = Child<TStatusLabel>(&product, "lblMsg");
+        auto *sgList = Child<QTableView>(&product, "sgList");
+        auto *gbList = Child<QGroupBox>(&product, "gbList");
         QCOMPARE(product.windowTitle(), QString("Products"));
-        QCOMPARE(product.btnAdd->text(), QString("Add"));
-        QCOMPARE(product.lblPrice->text(), QString("Unit price"));
-        QCOMPARE(product.grpCtrl->title(), QString("Edit"));
-        QCOMPARE(product.imgRefreshProUnit->toolTip(), QString("刷新"));
-        QCOMPARE(product.lblMsg->text(), QString("Note"));
+        QCOMPARE(btnAdd->text(), QString("Add"));
+        QCOMPARE(lblPrice->text(), QString("Unit price"));
+        QCOMPARE(grpCtrl->title(), QString("Edit"));
+        QCOMPARE(imgRefreshProUnit->toolTip(), QString("刷新"));
+        QCOMPARE(lblMsg->text(), QString("Note"));
         product.show();
-        QCOMPARE(headers(product.sgList),
+        QCOMPARE(headers(sgList),
                  QStringList({"No.", "ID", "Code", "Product", "Unit", "Unit price", "Remark"}));
-        QCOMPARE(product.gbList->title(), QString("Products: 0")); // set by the program as it runs
+        QCOMPARE(gbList->title(), QString("Products: 0")); // set by the program as it runs
 
         const auto customer = programWindow("TfrmCustomer");
         QCOMPARE(customer->windowTitle(), QString("Customers"));
@@ -650,30 +706,30 @@ private Q_SLOTS:
         main.findChild<QAction *>("mniCustomer")->trigger();
         auto *customers = qobject_cast<TfrmCustomer *>(ExistingWindow("TfrmCustomer"));
         QVERIFY(customers);
-        customers->edtCustomerName->setText("新客户");
-        customers->btnAdd->click();
+        Child<QLineEdit>(customers, "edtCustomerName")->setText("新客户");
+        Child<QPushButton>(customers, "btnAdd")->click();
         main.findChild<QAction *>("mniProduct")->trigger();
         auto *products = qobject_cast<TfrmProduct *>(ExistingWindow("TfrmProduct"));
         QVERIFY(products);
-        products->edtName->setText("Widget 新");
-        products->edtPrice->setText("4");
-        products->btnAdd->click();
-        QCOMPARE(message(products->lblMsg), QString("提示: 增加成功！"));
+        Child<QLineEdit>(products, "edtName")->setText("Widget 新");
+        Child<QLineEdit>(products, "edtPrice")->setText("4");
+        Child<QPushButton>(products, "btnAdd")->click();
+        QCOMPARE(message(Child<TStatusLabel>(products, "lblMsg")), QString("提示: 增加成功！"));
 
-        QComboBox *box = main.editor->cbbCustomerName;
+        QComboBox *box = Child<QComboBox>(main.editor, "cbbCustomerName");
         QCOMPARE(box->findText("新客户"), -1);
         QTest::mouseClick(main.findChild<QToolButton *>("imgRefreshCustomer"), Qt::LeftButton);
         QVERIFY(box->findText("新客户") >= 0);
 
         showActive(&main);
-        QTableWidget *grid = main.editor->sgAdd;
+        QTableWidget *grid = Child<QTableWidget>(main.editor, "sgAdd");
         grid->setFocus();
         grid->setCurrentCell(0, 1);
         auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         QVERIFY(edit);
         QTest::keyClicks(edit, "wid");
-        TProductPickerModel *picker = main.editor->pickerModel;
-        QVERIFY(main.editor->sgSelectProduct->isVisible());
+        TProductPickerModel *picker = Child<TProductPickerModel>(main.editor, "pickerModel");
+        QVERIFY(Child<QTableView>(main.editor, "sgSelectProduct")->isVisible());
         QCOMPARE(picker->rowCount(), 1);
         QCOMPARE(picker->textAt(0, 2), QString("Widget 新"));
         QCOMPARE(picker->textAt(0, 4), QString("4.00"));

@@ -39,6 +39,13 @@ class TfrmBaseForm : public QWidget
 public:
     TfrmBaseForm(const TNameListSettings &settings, QWidget *parent = nullptr);
 
+protected Q_SLOTS:
+    virtual void btnAddClick();
+    virtual void btnUpdateClick();
+    virtual void btnDeleteClick();
+    void btnCleanClick() { ClearInput(); }
+
+protected:
     QGroupBox *grpCtrl = nullptr;
     QLabel *lblName = nullptr;
     QLineEdit *edtName = nullptr;
@@ -50,13 +57,6 @@ public:
     QGroupBox *gbList = nullptr;
     QTableView *sgList = nullptr;
 
-public Q_SLOTS:
-    virtual void btnAddClick();
-    virtual void btnUpdateClick();
-    virtual void btnDeleteClick();
-    void btnCleanClick() { ClearInput(); }
-
-protected:
     // The frame only; the derived window adds its fields and calls setList.
     explicit TfrmBaseForm(QWidget *parent);
 

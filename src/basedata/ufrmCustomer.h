@@ -20,6 +20,18 @@ public:
     // Reads the customers into the list again (also after an import).
     void BindCustomer();
 
+private Q_SLOTS:
+    void btnAddClick();
+    void btnUpdateClick();
+    void btnDeleteClick();
+    void btnCleanClick() { ClearInput(); }
+    void btnRefreshStudentClick() { BindCustomer(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
     QGroupBox *grpCtrl = nullptr;
     QLabel *lbl4 = nullptr;
     QLineEdit *edtCode = nullptr;
@@ -40,18 +52,6 @@ public:
     QGroupBox *gbList = nullptr;
     QTableView *sgList = nullptr;
 
-public Q_SLOTS:
-    void btnAddClick();
-    void btnUpdateClick();
-    void btnDeleteClick();
-    void btnCleanClick() { ClearInput(); }
-    void btnRefreshStudentClick() { BindCustomer(); }
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
     void sgListClick(int row);
     void CheckInput();
     void ClearInput();

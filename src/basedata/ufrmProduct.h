@@ -15,18 +15,7 @@ public:
     // Reads the products into the list again (also after an import).
     void BindProduct();
 
-    QLabel *lblPrice = nullptr;
-    QLineEdit *edtPrice = nullptr;
-    QLabel *lblCode = nullptr;
-    QLineEdit *edtCode = nullptr;
-    QLabel *lblUnit = nullptr;
-    QComboBox *cbUnit = nullptr;
-    QToolButton *imgRefreshProUnit = nullptr;
-    QLabel *lbl1 = nullptr;
-    QComboBox *cbRemark = nullptr;
-    QToolButton *imgRefreshRemark = nullptr;
-
-public Q_SLOTS:
+protected Q_SLOTS:
     void btnAddClick() override;
     void btnUpdateClick() override;
     void btnDeleteClick() override;
@@ -43,6 +32,17 @@ protected:
 private:
     // Whether a key typed into the price is let through.
     bool edtPriceKeyPress(const QKeyEvent &event) const;
+
+    QLabel *lblPrice = nullptr;
+    QLineEdit *edtPrice = nullptr;
+    QLabel *lblCode = nullptr;
+    QLineEdit *edtCode = nullptr;
+    QLabel *lblUnit = nullptr;
+    QComboBox *cbUnit = nullptr;
+    QToolButton *imgRefreshProUnit = nullptr;
+    QLabel *lbl1 = nullptr;
+    QComboBox *cbRemark = nullptr;
+    QToolButton *imgRefreshRemark = nullptr;
 
     QString FCode;
     QString FUnit;
