@@ -1,5 +1,6 @@
 #include "StatFixture.h"
 #include "TestEnv.h"
+#include "WidgetLookup.h"
 #include "XlsxReadBack.h"
 
 #include "config/Clock.h"
@@ -39,6 +40,19 @@ std::unique_ptr<TfrmStatBase> makeWindow(bool delivery)
     if (delivery)
         return std::make_unique<TfrmStatDelivery>();
     return std::make_unique<TfrmStatSale>();
+}
+
+// The names of the controls that differ between the two windows.
+struct TStatNames
+{
+    const char *begin, *end, *customers, *makers, *style, *grid;
+};
+
+TStatNames namesOf(bool delivery)
+{
+    if (delivery)
+        return {"edtBegein", "edtEnd", "cbbCustomerName", "cbbCreateRealName", "cbbShowStyle", "sgMain"};
+    return {"deBegein", "deEnd", "cbCustomerName", "cbCreateRealName", "cbShowStyle", "sg1"};
 }
 
 // The user picks a display style from the box.
@@ -121,11 +135,15 @@ private Q_SLOTS:
         auto *style = window->findChild<QComboBox *>(names[4]);
         auto *grid = window->findChild<QTableView *>(names[5]);
         QVERIFY(begin && end && customers && makers && style && grid);
+        auto *edtDeliveryNO = Child<QLineEdit>(window.get(), "edtDeliveryNO");
+        auto *btnExportExcel = Child<QPushButton>(window.get(), "btnExportExcel");
+        auto *btnStat = Child<QPushButton>(window.get(), "btnStat");
+        auto *resultPlace = Child<QStackedWidget>(window.get(), "resultPlace");
         QCOMPARE(begin->date(), QDate(2024, 3, 1));
         QCOMPARE(end->date(), QDate(2024, 3, 5));
         for (const char *box : {"chkDeliveryDate", "chkDeliveryNO", "chkCustomerName", "chkCreateRealName"})
             QVERIFY2(window->findChild<QCheckBox *>(box)->isChecked(), box);
-        for (QWidget *input : QList<QWidget *>{begin, end, customers, makers, window->edtDeliveryNO})
+        for (QWidget *input : QList<QWidget *>{begin, end, customers, makers, edtDeliveryNO})
             QVERIFY(input->isEnabled());
         QCOMPARE(customers->count(), 2);
         QCOMPARE(customers->currentIndex(), -1);
@@ -134,12 +152,12 @@ private Q_SLOTS:
         QCOMPARE(style->currentIndex(), 0);
         QCOMPARE(style->count(), 6);
         QCOMPARE(style->itemText(5), QString("点型图表"));
-        QVERIFY(window->btnExportExcel->isEnabled());
-        QVERIFY(window->btnStat->isDefault());
+        QVERIFY(btnExportExcel->isEnabled());
+        QVERIFY(btnStat->isDefault());
         QCOMPARE(column(grid->model(), 0), QStringList());
         for (int c = 0; c < headers.size(); ++c)
             QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
-        QCOMPARE(window->resultPlace->currentWidget(), grid);
+        QCOMPARE(resultPlace->currentWidget(), grid);
         QVERIFY(window->findChild<QChartView *>("dbcht1"));
         QVERIFY(window->findChild<QToolButton *>("imgRefreshCustomerName"));
         QVERIFY(window->findChild<QToolButton *>("imgRefreshCreateRealName"));
@@ -148,12 +166,12 @@ private Q_SLOTS:
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        window->edtDeliveryNO->setFocus();
-        QTest::keyClick(window->edtDeliveryNO, Qt::Key_Return);
+        edtDeliveryNO->setFocus();
+        QTest::keyClick(edtDeliveryNO, Qt::Key_Return);
         QCOMPARE(grid->model()->rowCount(), delivery ? 3 : 3); // two notes or two products, and the total
         QCOMPARE(grid->model()->index(2, 0).data().toString(), QString("合计"));
         // Escape closes the window.
-        QTest::keyClick(window->edtDeliveryNO, Qt::Key_Escape);
+        QTest::keyClick(edtDeliveryNO, Qt::Key_Escape);
         QVERIFY(!window->isVisible());
     }
 
@@ -170,30 +188,41 @@ private Q_SLOTS:
         TTestEnv env;
         {
             auto first = makeWindow(deliveryFirst);
-            first->chkDeliveryNO->click();
-            first->chkCreateRealName->click();
-            QVERIFY(!first->edtDeliveryNO->isEnabled());
-            QVERIFY(!first->makerBox->isEnabled());
-            pickStyle(first->styleBox, 2);
-            QVERIFY(!first->btnExportExcel->isEnabled());
+            const TStatNames names = namesOf(deliveryFirst);
+            Child<QCheckBox>(first.get(), "chkDeliveryNO")->click();
+            Child<QCheckBox>(first.get(), "chkCreateRealName")->click();
+            QVERIFY(!Child<QLineEdit>(first.get(), "edtDeliveryNO")->isEnabled());
+            QVERIFY(!Child<QComboBox>(first.get(), names.makers)->isEnabled());
+            pickStyle(Child<QComboBox>(first.get(), names.style), 2);
+            QVERIFY(!Child<QPushButton>(first.get(), "btnExportExcel")->isEnabled());
         }
         QCOMPARE(IniReadString("Main", "StatDeliveryNO", "?"), QString("0"));
         QCOMPARE(IniReadString("Main", "StatCreateRealName", "?"), QString("0"));
         QCOMPARE(IniReadInteger("Main", "StatShowStyle", -1), 2);
         auto second = makeWindow(!deliveryFirst);
-        QVERIFY(!second->chkDeliveryNO->isChecked());
-        QVERIFY(!second->edtDeliveryNO->isEnabled());
-        QVERIFY(!second->chkCreateRealName->isChecked());
-        QVERIFY(!second->makerBox->isEnabled());
-        QVERIFY(second->chkDeliveryDate->isChecked());
-        QVERIFY(second->chkCustomerName->isChecked());
-        QVERIFY(second->customerBox->isEnabled());
-        QCOMPARE(second->styleBox->currentIndex(), 2);
+        const TStatNames names = namesOf(!deliveryFirst);
+        auto *chkDeliveryNO = Child<QCheckBox>(second.get(), "chkDeliveryNO");
+        auto *edtDeliveryNO = Child<QLineEdit>(second.get(), "edtDeliveryNO");
+        auto *chkCreateRealName = Child<QCheckBox>(second.get(), "chkCreateRealName");
+        auto *makerBox = Child<QComboBox>(second.get(), names.makers);
+        auto *chkDeliveryDate = Child<QCheckBox>(second.get(), "chkDeliveryDate");
+        auto *chkCustomerName = Child<QCheckBox>(second.get(), "chkCustomerName");
+        auto *customerBox = Child<QComboBox>(second.get(), names.customers);
+        auto *styleBox = Child<QComboBox>(second.get(), names.style);
+        auto *btnExportExcel = Child<QPushButton>(second.get(), "btnExportExcel");
+        QVERIFY(!chkDeliveryNO->isChecked());
+        QVERIFY(!edtDeliveryNO->isEnabled());
+        QVERIFY(!chkCreateRealName->isChecked());
+        QVERIFY(!makerBox->isEnabled());
+        QVERIFY(chkDeliveryDate->isChecked());
+        QVERIFY(chkCustomerName->isChecked());
+        QVERIFY(customerBox->isEnabled());
+        QCOMPARE(styleBox->currentIndex(), 2);
         // A restored chart style leaves the export button as it is until the user picks one.
-        QVERIFY(second->btnExportExcel->isEnabled());
-        second->chkCreateRealName->click();
+        QVERIFY(btnExportExcel->isEnabled());
+        chkCreateRealName->click();
         QCOMPARE(IniReadString("Main", "StatCreateRealName", "?"), QString("1"));
-        QVERIFY(second->makerBox->isEnabled());
+        QVERIFY(makerBox->isEnabled());
     }
 
     void styleSwitchesExportAndChart_data()
@@ -209,12 +238,20 @@ private Q_SLOTS:
         fixToday();
         addMarchNotes();
         auto window = makeWindow(delivery);
-        window->btnStat->click();
+        const TStatNames names = namesOf(delivery);
+        auto *btnStat = Child<QPushButton>(window.get(), "btnStat");
+        auto *styleBox = Child<QComboBox>(window.get(), names.style);
+        auto *btnExportExcel = Child<QPushButton>(window.get(), "btnExportExcel");
+        auto *resultPlace = Child<QStackedWidget>(window.get(), "resultPlace");
+        auto *dbcht1 = Child<QChartView>(window.get(), "dbcht1");
+        auto *resultGrid = Child<QTableView>(window.get(), names.grid);
+        auto *edtDeliveryNO = Child<QLineEdit>(window.get(), "edtDeliveryNO");
+        btnStat->click();
         for (int style = 1; style <= 5; ++style) {
-            pickStyle(window->styleBox, style);
-            QVERIFY(!window->btnExportExcel->isEnabled());
-            QCOMPARE(window->resultPlace->currentWidget(), window->dbcht1);
-            QChart *chart = window->dbcht1->chart();
+            pickStyle(styleBox, style);
+            QVERIFY(!btnExportExcel->isEnabled());
+            QCOMPARE(resultPlace->currentWidget(), dbcht1);
+            QChart *chart = dbcht1->chart();
             QCOMPARE(chart->series().size(), 1);
             QCOMPARE(chart->series().first()->name(), QString("TotalMoney"));
             QVERIFY(chart->title().isEmpty());
@@ -228,22 +265,22 @@ private Q_SLOTS:
             if (style == 2)
                 QCOMPARE(qobject_cast<QPieSeries *>(chart->series().first())->count(), 2);
         }
-        pickStyle(window->styleBox, 0);
-        QVERIFY(window->btnExportExcel->isEnabled());
-        QCOMPARE(window->resultPlace->currentWidget(), window->resultGrid);
+        pickStyle(styleBox, 0);
+        QVERIFY(btnExportExcel->isEnabled());
+        QCOMPARE(resultPlace->currentWidget(), resultGrid);
         QCOMPARE(IniReadInteger("Main", "StatShowStyle", -1), 0);
 
         // A chart style chosen before the run: the run draws the chart.
-        pickStyle(window->styleBox, 3);
-        window->btnStat->click();
-        QCOMPARE(window->resultPlace->currentWidget(), window->dbcht1);
+        pickStyle(styleBox, 3);
+        btnStat->click();
+        QCOMPARE(resultPlace->currentWidget(), dbcht1);
 
         // Nothing found: every style draws an empty chart.
-        window->edtDeliveryNO->setText("no such number");
-        window->btnStat->click();
+        edtDeliveryNO->setText("no such number");
+        btnStat->click();
         for (int style = 1; style <= 5; ++style) {
-            pickStyle(window->styleBox, style);
-            QCOMPARE(window->resultPlace->currentWidget(), window->dbcht1);
+            pickStyle(styleBox, style);
+            QCOMPARE(resultPlace->currentWidget(), dbcht1);
         }
         QVERIFY(env.prompts.shown.isEmpty());
     }
@@ -254,16 +291,20 @@ private Q_SLOTS:
         fixToday();
         addMarchNotes();
         TfrmStatSale window;
-        window.deBegein->setDate(QDate(2024, 3, 6));
-        window.btnStat->click();
+        auto *deBegein = Child<QDateEdit>(&window, "deBegein");
+        auto *btnStat = Child<QPushButton>(&window, "btnStat");
+        auto *sg1 = Child<QTableView>(&window, "sg1");
+        auto *chkDeliveryDate = Child<QCheckBox>(&window, "chkDeliveryDate");
+        deBegein->setDate(QDate(2024, 3, 6));
+        btnStat->click();
         QCOMPARE(env.prompts.texts(), QStringList{"开始日期不能晚于结束日期！"});
         QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Hint);
-        QCOMPARE(window.sg1->model()->rowCount(), 0);
+        QCOMPARE(sg1->model()->rowCount(), 0);
         // Unchecked, the dates do not matter.
-        window.chkDeliveryDate->click();
-        window.btnStat->click();
+        chkDeliveryDate->click();
+        btnStat->click();
         QCOMPARE(env.prompts.shown.size(), 1);
-        QCOMPARE(column(window.sg1->model(), 1), (QStringList{"螺丝", "垫片", ""}));
+        QCOMPARE(column(sg1->model(), 1), (QStringList{"螺丝", "垫片", ""}));
     }
 
     void conditionsFromTheControls()
@@ -272,17 +313,23 @@ private Q_SLOTS:
         fixToday();
         addMarchNotes();
         TfrmStatDelivery window;
-        window.edtBegein->setDate(QDate(2024, 2, 1));
-        window.cbbCustomerName->setCurrentIndex(window.cbbCustomerName->findText("甲公司"));
-        window.btnStat->click();
-        QCOMPARE(column(window.sgMain->model(), 1), (QStringList{"F1", "M1", "共2张"}));
-        QCOMPARE(window.sgMain->model()->index(2, 3).data().toString(), QString("109.00"));
+        auto *edtBegein = Child<QDateEdit>(&window, "edtBegein");
+        auto *cbbCustomerName = Child<QComboBox>(&window, "cbbCustomerName");
+        auto *btnStat = Child<QPushButton>(&window, "btnStat");
+        auto *sgMain = Child<QTableView>(&window, "sgMain");
+        auto *imgRefreshCustomerName = Child<QToolButton>(&window, "imgRefreshCustomerName");
+        auto *edtDeliveryNO = Child<QLineEdit>(&window, "edtDeliveryNO");
+        edtBegein->setDate(QDate(2024, 2, 1));
+        cbbCustomerName->setCurrentIndex(cbbCustomerName->findText("甲公司"));
+        btnStat->click();
+        QCOMPARE(column(sgMain->model(), 1), (QStringList{"F1", "M1", "共2张"}));
+        QCOMPARE(sgMain->model()->index(2, 3).data().toString(), QString("109.00"));
         // A refreshed box has no choice again, so the condition falls away.
-        window.imgRefreshCustomerName->click();
-        QCOMPARE(window.cbbCustomerName->currentIndex(), -1);
-        window.edtDeliveryNO->setText("m");
-        window.btnStat->click();
-        QCOMPARE(column(window.sgMain->model(), 1), (QStringList{"M1", "M2", "共2张"}));
+        imgRefreshCustomerName->click();
+        QCOMPARE(cbbCustomerName->currentIndex(), -1);
+        edtDeliveryNO->setText("m");
+        btnStat->click();
+        QCOMPARE(column(sgMain->model(), 1), (QStringList{"M1", "M2", "共2张"}));
     }
 
     void clickShowsTheNoteLines()
@@ -291,21 +338,24 @@ private Q_SLOTS:
         fixToday();
         addMarchNotes();
         TfrmStatDelivery window;
+        auto *sgDetail = Child<QTableView>(&window, "sgDetail");
+        auto *btnStat = Child<QPushButton>(&window, "btnStat");
+        auto *sgMain = Child<QTableView>(&window, "sgMain");
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.sgMainClick(); // before any statistics: nothing
-        QCOMPARE(window.sgDetail->model()->rowCount(), 0);
-        window.btnStat->click();
-        clickRow(window.sgMain, 1);
-        QCOMPARE(column(window.sgDetail->model(), 2), (QStringList{"螺丝", "垫片"})); // by line number
-        QCOMPARE(column(window.sgDetail->model(), 1), (QStringList{"M2", "M2"}));
-        QCOMPARE(window.sgDetail->model()->index(1, 5).data().toString(), QString("5.50"));
-        clickRow(window.sgMain, 2); // the total row
-        QCOMPARE(window.sgDetail->model()->rowCount(), 0);
-        clickRow(window.sgMain, 0);
-        QCOMPARE(column(window.sgDetail->model(), 7), QStringList{"r1"});
-        window.btnStat->click(); // a new result forgets the lines
-        QCOMPARE(window.sgDetail->model()->rowCount(), 0);
+        QCOMPARE(sgDetail->model()->rowCount(), 0);
+        btnStat->click();
+        clickRow(sgMain, 1);
+        QCOMPARE(column(sgDetail->model(), 2), (QStringList{"螺丝", "垫片"})); // by line number
+        QCOMPARE(column(sgDetail->model(), 1), (QStringList{"M2", "M2"}));
+        QCOMPARE(sgDetail->model()->index(1, 5).data().toString(), QString("5.50"));
+        clickRow(sgMain, 2); // the total row
+        QCOMPARE(sgDetail->model()->rowCount(), 0);
+        clickRow(sgMain, 0);
+        QCOMPARE(column(sgDetail->model(), 7), QStringList{"r1"});
+        btnStat->click(); // a new result forgets the lines
+        QCOMPARE(sgDetail->model()->rowCount(), 0);
         QVERIFY(env.prompts.shown.isEmpty());
     }
 
@@ -315,17 +365,19 @@ private Q_SLOTS:
         fixToday();
         addMarchNotes();
         TfrmStatSale window;
-        window.btnStat->click();
+        auto *btnStat = Child<QPushButton>(&window, "btnStat");
+        auto *btnExportExcel = Child<QPushButton>(&window, "btnExportExcel");
+        btnStat->click();
         QCOMPARE(window.proposedExportName(), QString("销量统计(统计时间2024年03月05日)"));
 
         // Cancelled: nothing written, nothing said.
-        window.btnExportExcel->click();
+        btnExportExcel->click();
         QVERIFY(env.prompts.shown.isEmpty());
 
         // A name typed without its extension gets it.
         const QString path = env.home() + "/销量";
         env.prompts.fileAnswers.enqueue(path);
-        window.btnExportExcel->click();
+        btnExportExcel->click();
         QCOMPARE(env.prompts.texts(), QStringList{"导出成功！"});
         QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Done);
         const auto cells = XlsxReadBack::firstSheet(path + ".xlsx");
@@ -337,14 +389,14 @@ private Q_SLOTS:
         // That file exists now: the user is asked, and No keeps it.
         env.prompts.clear();
         env.prompts.fileAnswers.enqueue(path);
-        window.btnExportExcel->click();
+        btnExportExcel->click();
         QCOMPARE(env.prompts.shown.size(), 1);
         QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Confirm);
 
         // A folder that is not there: the reason, and no success.
         env.prompts.clear();
         env.prompts.fileAnswers.enqueue(env.home() + "/no such folder/a.xlsx");
-        window.btnExportExcel->click();
+        btnExportExcel->click();
         QCOMPARE(env.prompts.shown.size(), 1);
         QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Error);
         QVERIFY(env.prompts.shown[0].text.contains("文件夹不存在"));
@@ -356,9 +408,10 @@ private Q_SLOTS:
         fixToday();
         SetCurrentLanguageName("English");
         TfrmStatDelivery window;
+        auto *btnStat = Child<QPushButton>(&window, "btnStat");
         QCOMPARE(window.windowTitle(), QString("Note statistics"));
         QCOMPARE(window.proposedExportName(), QString("Note statistics(统计时间2024年03月05日)"));
-        QCOMPARE(window.btnStat->text(), QString("Run"));
+        QCOMPARE(btnStat->text(), QString("Run"));
     }
 
     void menuOpensEachWindowOnce_data()
@@ -377,10 +430,11 @@ private Q_SLOTS:
         QVERIFY(window && window->isVisible());
         auto *stat = qobject_cast<TfrmStatBase *>(window);
         QVERIFY(stat);
-        stat->edtDeliveryNO->setText("kept");
+        auto *edtDeliveryNO = Child<QLineEdit>(stat, "edtDeliveryNO");
+        edtDeliveryNO->setText("kept");
         window->close();
         QCOMPARE(ShowWindowNamed(className, &owner), window);
-        QCOMPARE(stat->edtDeliveryNO->text(), QString("kept"));
+        QCOMPARE(edtDeliveryNO->text(), QString("kept"));
     }
 };
 

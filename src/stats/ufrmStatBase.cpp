@@ -157,6 +157,7 @@ TfrmStatBase::TfrmStatBase(const TStatWindowSpec &spec, QWidget *parent)
     gbResult = new QGroupBox(QStringLiteral("统计结果"), this);
     gbResult->setObjectName(QStringLiteral("gbResult"));
     resultPlace = new QStackedWidget(this);
+    resultPlace->setObjectName(QStringLiteral("resultPlace"));
     m_model = new TStatModel(spec.kind, this);
     resultGrid = new QTableView(resultPlace);
     resultGrid->setObjectName(spec.gridName);

@@ -44,6 +44,23 @@ public:
     // The display styles, in the order of the box.
     static QStringList showStyles();
 
+    TStatModel *resultModel() const { return m_model; }
+    // The conditions as the controls hold them, checked ones only.
+    TStatConditions conditions() const;
+    // The file name the export proposes: the caption and today's date.
+    QString proposedExportName() const;
+
+private Q_SLOTS:
+    void chkDeliveryDateClick();
+    void chkDeliveryNOClick();
+    void chkCustomerNameClick();
+    void chkCreateRealNameClick();
+    void imgRefreshCustomerNameClick();
+    void imgRefreshCreateRealNameClick();
+    void btnStatClick();
+    void btnExportExcelClick();
+
+protected:
     QGroupBox *grpCondition = nullptr;
     QCheckBox *chkDeliveryDate = nullptr;
     QDateEdit *dateBegin = nullptr;
@@ -66,23 +83,6 @@ public:
     QTableView *resultGrid = nullptr;
     QChartView *dbcht1 = nullptr;
 
-    TStatModel *resultModel() const { return m_model; }
-    // The conditions as the controls hold them, checked ones only.
-    TStatConditions conditions() const;
-    // The file name the export proposes: the caption and today's date.
-    QString proposedExportName() const;
-
-public Q_SLOTS:
-    void chkDeliveryDateClick();
-    void chkDeliveryNOClick();
-    void chkCustomerNameClick();
-    void chkCreateRealNameClick();
-    void imgRefreshCustomerNameClick();
-    void imgRefreshCreateRealNameClick();
-    void btnStatClick();
-    void btnExportExcelClick();
-
-protected:
     // The user picked a display style.
     void ShowStyleChange();
     // The last step of creation: the settings, the name boxes, the custom texts.

@@ -12,6 +12,19 @@ class TfrmStatDelivery : public TfrmStatBase
 public:
     explicit TfrmStatDelivery(QWidget *parent = nullptr);
 
+    TStatLinesModel *linesModel() const { return m_lines; }
+
+public Q_SLOTS:
+    // Shows the lines of the note in the grid's current row.
+    void sgMainClick();
+
+protected:
+    void resultChanged() override;
+
+private Q_SLOTS:
+    void cbbShowStyleChange() { ShowStyleChange(); }
+
+private:
     QDateEdit *edtBegein = nullptr;
     QDateEdit *edtEnd = nullptr;
     QComboBox *cbbCustomerName = nullptr;
@@ -23,16 +36,5 @@ public:
     QGroupBox *gb1 = nullptr;
     QTableView *sgDetail = nullptr;
 
-    TStatLinesModel *linesModel() const { return m_lines; }
-
-public Q_SLOTS:
-    void cbbShowStyleChange() { ShowStyleChange(); }
-    // Shows the lines of the note in the grid's current row.
-    void sgMainClick();
-
-protected:
-    void resultChanged() override;
-
-private:
     TStatLinesModel *m_lines = nullptr;
 };

@@ -10,6 +10,10 @@ class TfrmStatSale : public TfrmStatBase
 public:
     explicit TfrmStatSale(QWidget *parent = nullptr);
 
+private Q_SLOTS:
+    void cbShowStyleChange() { ShowStyleChange(); }
+
+private:
     QDateEdit *deBegein = nullptr;
     QDateEdit *deEnd = nullptr;
     QComboBox *cbCustomerName = nullptr;
@@ -17,7 +21,4 @@ public:
     QComboBox *cbShowStyle = nullptr;
     QSplitter *spltr1 = nullptr;
     QTableView *sg1 = nullptr;
-
-public Q_SLOTS:
-    void cbShowStyleChange() { ShowStyleChange(); }
 };
