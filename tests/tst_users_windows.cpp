@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "WidgetLookup.h"
 
 #include "common/PasswordHash.h"
 #include "store/ADOHelper.h"
@@ -59,11 +60,8 @@ void clickUser(QTableView *grid, const QString &userName)
 QString rights(const TfrmUser &w)
 {
     QString bits;
-    for (const QWidget *control :
-         {static_cast<const QWidget *>(w.cbPower), static_cast<const QWidget *>(w.cbStatus),
-          static_cast<const QWidget *>(w.btnUpdate), static_cast<const QWidget *>(w.btnDelete),
-          static_cast<const QWidget *>(w.chkEmptyPWD)})
-        bits += control->isEnabled() ? '1' : '0';
+    for (const char *name : {"cbPower", "cbStatus", "btnUpdate", "btnDelete", "chkEmptyPWD"})
+        bits += Child<QWidget>(&w, name)->isEnabled() ? '1' : '0';
     return bits;
 }
 
@@ -136,23 +134,30 @@ private Q_SLOTS:
         QVERIFY(SetCurrentUser({whoName, whoName, whoPower}));
 
         TfrmUser w;
+        auto *btnAdd = Child<QPushButton>(&w, "btnAdd");
+        auto *edtUserName = Child<QLineEdit>(&w, "edtUserName");
+        auto *sgList = Child<QTableView>(&w, "sgList");
+        auto *edtRealName = Child<QLineEdit>(&w, "edtRealName");
+        auto *edtPWD = Child<QLineEdit>(&w, "edtPWD");
+        auto *edtConfPWD = Child<QLineEdit>(&w, "edtConfPWD");
+        auto *btnClean = Child<QPushButton>(&w, "btnClean");
         showActive(&w);
-        QCOMPARE(w.btnAdd->isEnabled(), addAtShow);
+        QCOMPARE(btnAdd->isEnabled(), addAtShow);
         QCOMPARE(rights(w), QString("11000"));
-        QVERIFY(w.edtUserName->isEnabled());
+        QVERIFY(edtUserName->isEnabled());
 
-        clickUser(w.sgList, clicked);
+        clickUser(sgList, clicked);
         QCOMPARE(rights(w), enabled);
-        QVERIFY(!w.btnAdd->isEnabled());
-        QVERIFY(!w.edtUserName->isEnabled());
-        QCOMPARE(w.edtUserName->text(), clicked);
-        for (QLineEdit *edit : {w.edtRealName, w.edtPWD, w.edtConfPWD})
+        QVERIFY(!btnAdd->isEnabled());
+        QVERIFY(!edtUserName->isEnabled());
+        QCOMPARE(edtUserName->text(), clicked);
+        for (QLineEdit *edit : {edtRealName, edtPWD, edtConfPWD})
             QVERIFY(edit->isEnabled());
 
-        w.btnClean->click();
+        btnClean->click();
         QCOMPARE(rights(w), QString("11000"));
-        QCOMPARE(w.btnAdd->isEnabled(), addAtShow);
-        QVERIFY(w.edtUserName->isEnabled() && w.edtUserName->text().isEmpty());
+        QCOMPARE(btnAdd->isEnabled(), addAtShow);
+        QVERIFY(edtUserName->isEnabled() && edtUserName->text().isEmpty());
     }
 
     void addChecksTheInput_data()
@@ -207,20 +212,27 @@ private Q_SLOTS:
         addUser("li", "Li Si", "", kUser);
         QVERIFY(SetCurrentUser({"admin", "admin", kAdmin}));
         TfrmUser w;
+        auto *edtUserName = Child<QLineEdit>(&w, "edtUserName");
+        auto *edtRealName = Child<QLineEdit>(&w, "edtRealName");
+        auto *edtPWD = Child<QLineEdit>(&w, "edtPWD");
+        auto *edtConfPWD = Child<QLineEdit>(&w, "edtConfPWD");
+        auto *cbPower = Child<QComboBox>(&w, "cbPower");
+        auto *lblMsg = Child<TStatusLabel>(&w, "lblMsg");
+        auto *sgList = Child<QTableView>(&w, "sgList");
         showActive(&w);
-        typeInto(w.edtUserName, userName);
-        typeInto(w.edtRealName, realName);
-        typeInto(w.edtPWD, password);
-        typeInto(w.edtConfPWD, confirm);
-        w.cbPower->setCurrentIndex(1);
-        QTest::keyClick(w.edtConfPWD, Qt::Key_Return); // Enter presses 增加
-        QCOMPARE(w.lblMsg->text(), message);
-        QCOMPARE(w.sgList->model()->rowCount(), accounts);
+        typeInto(edtUserName, userName);
+        typeInto(edtRealName, realName);
+        typeInto(edtPWD, password);
+        typeInto(edtConfPWD, confirm);
+        cbPower->setCurrentIndex(1);
+        QTest::keyClick(edtConfPWD, Qt::Key_Return); // Enter presses 增加
+        QCOMPARE(lblMsg->text(), message);
+        QCOMPARE(sgList->model()->rowCount(), accounts);
         QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_User").toInt(), accounts);
         if (accounts == 3) {
             QVERIFY(CheckLogin("wu", "pw"));
             QCOMPARE(GetFirstValue("SELECT Power FROM tb_User WHERE UserName = 'wu'").toString(), kUser);
-            QVERIFY(w.edtUserName->text().isEmpty());
+            QVERIFY(edtUserName->text().isEmpty());
         }
     }
 
@@ -280,19 +292,26 @@ private Q_SLOTS:
         addUser("li", "李四", "old", kUser);
         QVERIFY(SetCurrentUser({whoName, whoName, whoName == "li" ? kUser : kAdmin}));
         TfrmUser w;
+        auto *sgList = Child<QTableView>(&w, "sgList");
+        auto *edtPWD = Child<QLineEdit>(&w, "edtPWD");
+        auto *edtRealName = Child<QLineEdit>(&w, "edtRealName");
+        auto *edtConfPWD = Child<QLineEdit>(&w, "edtConfPWD");
+        auto *chkEmptyPWD = Child<QCheckBox>(&w, "chkEmptyPWD");
+        auto *btnUpdate = Child<QPushButton>(&w, "btnUpdate");
+        auto *lblMsg = Child<TStatusLabel>(&w, "lblMsg");
         showActive(&w);
-        clickUser(w.sgList, "li");
-        QVERIFY(w.edtPWD->placeholderText() == "不修改请留空");
-        typeInto(w.edtRealName, "李小四");
-        typeInto(w.edtPWD, typed);
-        typeInto(w.edtConfPWD, confirm);
+        clickUser(sgList, "li");
+        QVERIFY(edtPWD->placeholderText() == "不修改请留空");
+        typeInto(edtRealName, "李小四");
+        typeInto(edtPWD, typed);
+        typeInto(edtConfPWD, confirm);
         if (empty) {
-            QTest::mouseClick(w.chkEmptyPWD, Qt::LeftButton, {}, QPoint(5, w.chkEmptyPWD->height() / 2));
-            QVERIFY(w.chkEmptyPWD->isChecked());
-            QVERIFY(!w.edtPWD->isEnabled() && w.edtPWD->text().isEmpty());
+            QTest::mouseClick(chkEmptyPWD, Qt::LeftButton, {}, QPoint(5, chkEmptyPWD->height() / 2));
+            QVERIFY(chkEmptyPWD->isChecked());
+            QVERIFY(!edtPWD->isEnabled() && edtPWD->text().isEmpty());
         }
-        w.btnUpdate->click();
-        QCOMPARE(w.lblMsg->text(), message);
+        btnUpdate->click();
+        QCOMPARE(lblMsg->text(), message);
         QVERIFY(CheckLogin("li", works));
         QVERIFY(!CheckLogin("li", fails));
     }
@@ -305,11 +324,14 @@ private Q_SLOTS:
         addUser("li", "李四", "", kUser);
         QVERIFY(SetCurrentUser({"li", "李四", kUser}));
         TfrmUser w;
+        auto *sgList = Child<QTableView>(&w, "sgList");
+        auto *edtRealName = Child<QLineEdit>(&w, "edtRealName");
+        auto *btnUpdate = Child<QPushButton>(&w, "btnUpdate");
         showActive(&w);
-        clickUser(w.sgList, "li");
-        typeInto(w.edtRealName, "李小四");
-        w.btnUpdate->click();
-        QCOMPARE(w.sgList->model()->index(rowOf(w.sgList, "li"), 3).data().toString(), QString("李小四"));
+        clickUser(sgList, "li");
+        typeInto(edtRealName, "李小四");
+        btnUpdate->click();
+        QCOMPARE(sgList->model()->index(rowOf(sgList, "li"), 3).data().toString(), QString("李小四"));
         QCOMPARE(CurrentUser().RealName, QString("李四"));
         QCOMPARE(CheckLogin("li", "")->RealName, QString("李小四"));
     }
@@ -320,11 +342,14 @@ private Q_SLOTS:
         addUser("li", "李四", "", kUser);
         QVERIFY(SetCurrentUser({"admin", "admin", kAdmin}));
         TfrmUser w;
+        auto *sgList = Child<QTableView>(&w, "sgList");
+        auto *btnDelete = Child<QPushButton>(&w, "btnDelete");
+        auto *lblMsg = Child<TStatusLabel>(&w, "lblMsg");
         showActive(&w);
-        clickUser(w.sgList, "li");
-        w.btnDelete->click();
-        QCOMPARE(w.lblMsg->text(), QString("提示: 删除成功！"));
-        QCOMPARE(rowOf(w.sgList, "li"), -1);
+        clickUser(sgList, "li");
+        btnDelete->click();
+        QCOMPARE(lblMsg->text(), QString("提示: 删除成功！"));
+        QCOMPARE(rowOf(sgList, "li"), -1);
         QCOMPARE(rights(w), QString("11000"));
         QVERIFY(!UserNameExists("li"));
     }

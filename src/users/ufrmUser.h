@@ -21,6 +21,17 @@ class TfrmUser : public QWidget
 public:
     explicit TfrmUser(QWidget *parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private Q_SLOTS:
+    void btnAddClick();
+    void btnUpdateClick();
+    void btnDeleteClick();
+    void btnCleanClick() { ResetInput(); }
+
+private:
     QGroupBox *gbCtrl = nullptr;
     QLabel *lblName = nullptr;
     QLineEdit *edtUserName = nullptr;
@@ -44,17 +55,6 @@ public:
     QGroupBox *gbList = nullptr;
     QTableView *sgList = nullptr;
 
-public Q_SLOTS:
-    void btnAddClick();
-    void btnUpdateClick();
-    void btnDeleteClick();
-    void btnCleanClick() { ResetInput(); }
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
     void FormShow();
     void BindUser();
     void sgListClick(int row);
