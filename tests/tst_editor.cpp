@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "WidgetLookup.h"
 
 #include "app/ufrmMain.h"
 #include "basedata/CustomerStore.h"
@@ -18,6 +19,7 @@
 #include "widgets/StatusLabel.h"
 #include "widgets/WindowRegistry.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -68,7 +70,10 @@ struct TShownMain
     ~TShownMain() { ClearCurrentUser(); }
 
     TDeliveryEditorTab *editor() { return window.editor; }
-    QTableWidget *grid() { return window.editor->sgAdd; }
+    // A control of the editor tab, or of the list tab, by its name.
+    template <class T> T *inEditor(const char *name) { return Child<T>(window.editor, name); }
+    template <class T> T *inList(const char *name) { return Child<T>(window.list, name); }
+    QTableWidget *grid() { return inEditor<QTableWidget>("sgAdd"); }
     QString cell(int row, int column) { return grid()->item(row, column)->text(); }
 
     // Types into a line cell as a user does: the cell editor opens and takes the keys.
@@ -112,7 +117,7 @@ struct TShownMain
         QCoreApplication::processEvents();
     }
     // The picker's and a row's rectangles in the editor tab's coordinates.
-    QRect pickerRect() { return editor()->sgSelectProduct->geometry(); }
+    QRect pickerRect() { return inEditor<QTableView>("sgSelectProduct")->geometry(); }
     QRect rowRect(int row)
     {
         const QRect cell = grid()->visualRect(grid()->model()->index(row, 1));
@@ -144,8 +149,8 @@ private Q_SLOTS:
         addProduct("Z3", "螺母", "个", 1, "");
         TShownMain main;
         QVERIFY(main.typeInto(0, 1, "ab"));
-        QTableView *picker = main.editor()->sgSelectProduct;
-        TProductPickerModel *model = main.editor()->pickerModel;
+        QTableView *picker = main.inEditor<QTableView>("sgSelectProduct");
+        TProductPickerModel *model = main.inEditor<TProductPickerModel>("pickerModel");
         QVERIFY(picker->isVisible());
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(model->textAt(0, 2), QString("xab 垫片")); // newest first
@@ -161,8 +166,8 @@ private Q_SLOTS:
         QCOMPARE(main.cell(0, 4), QString("0.50"));
         QCOMPARE(main.cell(0, 5), QString("0.50"));
         QCOMPARE(main.cell(0, 6), QString("镀锌"));
-        QCOMPARE(main.editor()->edtTotalMoney->text(), QString("0.50"));
-        QCOMPARE(main.editor()->edtTotalMoneyBig->text(), QString("零元伍角零分"));
+        QCOMPARE(main.inEditor<QLineEdit>("edtTotalMoney")->text(), QString("0.50"));
+        QCOMPARE(main.inEditor<QLineEdit>("edtTotalMoneyBig")->text(), QString("零元伍角零分"));
 
         QTest::keyClick(main.grid(), Qt::Key_Escape);
         QVERIFY(!picker->isVisible());
@@ -181,8 +186,8 @@ private Q_SLOTS:
         QTest::keyClicks(QApplication::focusWidget(), "1");
         QCOMPARE(main.cell(1, 5), QString("-1.00"));
         QVERIFY(main.typeInto(1, 4, "1"));
-        QCOMPARE(main.editor()->edtTotalMoney->text(), QString("1.39"));
-        QCOMPARE(main.editor()->edtTotalMoneyBig->text(), QString("壹元叁角玖分"));
+        QCOMPARE(main.inEditor<QLineEdit>("edtTotalMoney")->text(), QString("1.39"));
+        QCOMPARE(main.inEditor<QLineEdit>("edtTotalMoneyBig")->text(), QString("壹元叁角玖分"));
         QCOMPARE(main.cell(0, 4), QString("0.13")); // once left, the cell shows what is stored
 
         QLineEdit *quantity = main.typeInto(0, 3, "x.5a.");
@@ -191,9 +196,9 @@ private Q_SLOTS:
 
         QTest::keyClick(main.grid(), Qt::Key_Escape);
         main.grid()->setCurrentCell(0, 1);
-        main.editor()->mnCleanSGInputClick();
+        main.inEditor<QAction>("mnCleanSGInput")->trigger();
         QCOMPARE(main.cell(0, 5), QString());
-        QCOMPARE(main.editor()->edtTotalMoney->text(), QString("1.00"));
+        QCOMPARE(main.inEditor<QLineEdit>("edtTotalMoney")->text(), QString("1.00"));
     }
 
     void enterInAProductCellAddsAndPrints()
@@ -203,12 +208,12 @@ private Q_SLOTS:
         IniWriteString("Main", "Director", "老王");
         TShownMain main;
         QSignalSpy printed(main.editor(), &TDeliveryEditorTab::printRequested);
-        const QString number = main.editor()->edtDeliveryNO->text();
-        main.editor()->cbbCustomerName->setEditText("新客户");
+        const QString number = main.inEditor<QLineEdit>("edtDeliveryNO")->text();
+        main.inEditor<QComboBox>("cbbCustomerName")->setEditText("新客户");
         QVERIFY(main.typeInto(0, 3, "2"));
         QVERIFY(main.typeInto(0, 4, "1.5"));
         QLineEdit *product = main.typeInto(0, 1, "ab");
-        QVERIFY(main.editor()->sgSelectProduct->isVisible());
+        QVERIFY(main.inEditor<QTableView>("sgSelectProduct")->isVisible());
         QTest::keyClick(product, Qt::Key_Return);
 
         QCOMPARE(printed.count(), 1);
@@ -225,9 +230,9 @@ private Q_SLOTS:
         QCOMPARE(main.window.list->model->deliveryNOAt(0), number);
         QCOMPARE(main.window.list->currentDeliveryNO(), number);
         QCOMPARE(main.window.pgc1->tabText(1), QString("【送货单记录：1】"));
-        QVERIFY(main.editor()->edtDeliveryNO->text() != number);
+        QVERIFY(main.inEditor<QLineEdit>("edtDeliveryNO")->text() != number);
         QCOMPARE(main.cell(0, 1), QString());
-        QCOMPARE(main.editor()->cbbCustomerName->currentText(), QString());
+        QCOMPARE(main.inEditor<QComboBox>("cbbCustomerName")->currentText(), QString());
         QCOMPARE(main.window.findChild<QComboBox *>("cbbDirector")->currentText(), QString("老王"));
     }
 
@@ -240,16 +245,16 @@ private Q_SLOTS:
             QVERIFY(main.typeInto(row, 4, "12.5"));
         }
         QTest::keyClick(main.grid(), Qt::Key_Escape);
-        const QString number = main.editor()->edtDeliveryNO->text();
+        const QString number = main.inEditor<QLineEdit>("edtDeliveryNO")->text();
         main.grid()->item(2, 3)->setText("."); // left half-typed
-        main.editor()->btnOnlyAdd->click();
+        main.inEditor<QPushButton>("btnOnlyAdd")->click();
         QCOMPARE(env.prompts.shown.size(), 1);
         QVERIFY(env.prompts.shown[0].text.contains("第 3 行"));
         QVERIFY(!DeliveryNOExists(number));
-        QCOMPARE(main.editor()->edtDeliveryNO->text(), number); // not advanced
+        QCOMPARE(main.inEditor<QLineEdit>("edtDeliveryNO")->text(), number); // not advanced
 
         main.grid()->item(2, 3)->setText("1");
-        main.editor()->btnOnlyAdd->click();
+        main.inEditor<QPushButton>("btnOnlyAdd")->click();
         QCOMPARE(GetFirstColumn("SELECT [index] || ':' || Money5 || Money4 || Money3 || Money2 || Money1 "
                                 "FROM tb_DeliveryDetail ORDER BY ID"),
                  (QStringList{"1:￥1250", "2:￥1250", "3:￥1250"}));
@@ -262,14 +267,14 @@ private Q_SLOTS:
         QVERIFY(InsertCustomer({0, "DUP", "甲", "", "", ""}));
         QVERIFY(InsertCustomer({0, "DUP", "乙", "", "", ""}));
         TShownMain main;
-        QComboBox *box = main.editor()->cbbCustomerName;
+        QComboBox *box = main.inEditor<QComboBox>("cbbCustomerName");
         box->setEditText("zs");
         QCOMPARE(box->currentText(), QString("张氏五金"));
         QCOMPARE(main.window.findChild<QLineEdit *>("edtCustomerAddress")->text(), QString("广州"));
         box->setEditText("DUP");
         QCOMPARE(box->currentText(), QString("DUP"));
         QCOMPARE(main.window.findChild<QLineEdit *>("edtCustomerRealName")->text(), QString("张三"));
-        main.editor()->CleanDelivery();
+        main.inEditor<QPushButton>("btnClean")->click();
         QCOMPARE(main.window.findChild<QLineEdit *>("edtCustomerRealName")->text(), QString());
     }
 
@@ -281,14 +286,14 @@ private Q_SLOTS:
         note.DeliveryDate = QDateTime::currentDateTime();
         QVERIFY(AddDeliveryNote(note));
         TShownMain main("普通用户");
-        main.window.list->sgList->selectRow(0);
-        main.window.list->sgListDblClick();
-        main.window.list->mniDeleteDeliveryClick();
-        main.window.list->mniDeleteAllDeliveryClick();
+        main.inList<QTableView>("sgList")->selectRow(0);
+        main.inList<QAction>("mniEditDelivery")->trigger();
+        main.inList<QAction>("mniDeleteDelivery")->trigger();
+        main.inList<QAction>("mniDeleteAllDelivery")->trigger();
         QCOMPARE(env.prompts.texts(), (QStringList{"只有管理员才能修改送货单！", "只有管理员才能删除送货单！",
                                                    "只有管理员才能删除送货单！"}));
         QVERIFY(DeliveryNOExists("K1"));
-        QVERIFY(!main.editor()->btnEdit->isEnabled());
+        QVERIFY(!main.inEditor<QPushButton>("btnEdit")->isEnabled());
     }
 
     void openChangeAndDeleteToday()
@@ -309,28 +314,28 @@ private Q_SLOTS:
         IniWriteString("Main", "UpdateCurTime", "0");
 
         TShownMain main;
-        main.window.list->sgList->selectRow(1);
+        main.inList<QTableView>("sgList")->selectRow(1);
         QCOMPARE(main.window.list->currentDeliveryNO(), QString("OLD"));
-        main.window.list->sgList->selectRow(0);
-        main.window.list->sgListDblClick();
+        main.inList<QTableView>("sgList")->selectRow(0);
+        main.inList<QAction>("mniEditDelivery")->trigger();
         QCOMPARE(main.window.pgc1->currentIndex(), 0);
-        QVERIFY(main.editor()->btnEdit->isEnabled());
-        QCOMPARE(main.editor()->edtDeliveryNO->text(), QString("T1"));
+        QVERIFY(main.inEditor<QPushButton>("btnEdit")->isEnabled());
+        QCOMPARE(main.inEditor<QLineEdit>("edtDeliveryNO")->text(), QString("T1"));
         QCOMPARE(main.cell(0, 3), QString("2.5"));
         QCOMPARE(main.cell(0, 4), QString("1.20"));
         QCOMPARE(main.window.findChild<QTimeEdit *>("stmpckrDeliveryTime")->time(), QTime(0, 0));
 
         main.grid()->item(0, 1)->setText("长钉子");
-        main.editor()->btnEdit->click();
-        QVERIFY(!main.editor()->btnEdit->isEnabled());
+        main.inEditor<QPushButton>("btnEdit")->click();
+        QVERIFY(!main.inEditor<QPushButton>("btnEdit")->isEnabled());
         QCOMPARE(LoadDeliveryNote("T1")->Lines[0].Product, QString("长钉子"));
         QCOMPARE(main.window.list->model->deliveryNOAt(0), QString("T1"));
 
-        main.window.list->cbbListFilter->setCurrentIndex(1);
+        main.inList<QComboBox>("cbbListFilter")->setCurrentIndex(1);
         QCOMPARE(IniReadInteger("Main", "DeliveryListFilter", -1), 1);
         QCOMPARE(main.window.pgc1->tabText(1), QString("【送货单记录：1】"));
         env.prompts.confirmAnswers.enqueue(true);
-        main.window.list->mniDeleteAllDeliveryClick();
+        main.inList<QAction>("mniDeleteAllDelivery")->trigger();
         QVERIFY(!DeliveryNOExists("T1"));
         QVERIFY(DeliveryNOExists("OLD"));
         QCOMPARE(main.window.pgc1->tabText(1), QString("【送货单记录：0】"));
@@ -371,7 +376,7 @@ private Q_SLOTS:
         QCOMPARE(window->lblPreview->text(), QString("B261213007"));
 
         window->btnSave->click();
-        QCOMPARE(main.editor()->edtDeliveryNO->text(), QString("B261213007"));
+        QCOMPARE(main.inEditor<QLineEdit>("edtDeliveryNO")->text(), QString("B261213007"));
         QCOMPARE(window->lblMsg->text(), QString("提示: 保存成功！"));
 
         window->edtBeginNum->clear();
@@ -398,7 +403,7 @@ private Q_SLOTS:
         addProduct("ONLY2", "独一无二二", "个", 1, "");
         TShownMain main;
         main.window.resize(1200, 800);
-        QTableView *picker = main.editor()->sgSelectProduct;
+        QTableView *picker = main.inEditor<QTableView>("sgSelectProduct");
         for (int row : {4, 0, 9}) {
             main.clickCell(row, 1);
             QVERIFY2(picker->isVisible(), qPrintable(QString("row %1").arg(row + 1)));
@@ -414,7 +419,8 @@ private Q_SLOTS:
                                                     .arg(rowRect.bottom())));
             QCOMPARE(main.pickerRect().left(), main.grid()->x());
             QVERIFY(main.editor()->rect().contains(main.pickerRect()));
-            QCOMPARE(main.editor()->pickerModel->rowCount() > 10, true); // an empty cell lists every product
+            QCOMPARE(main.inEditor<TProductPickerModel>("pickerModel")->rowCount() > 10,
+                     true); // an empty cell lists every product
             main.clickCell(row, 3);
             QVERIFY(!picker->isVisible());
         }
@@ -428,7 +434,7 @@ private Q_SLOTS:
 
         // Typing follows the row; with two hits the picker is only as tall as them.
         typeText(QApplication::focusWidget(), "独一");
-        QCOMPARE(main.editor()->pickerModel->rowCount(), 2);
+        QCOMPARE(main.inEditor<TProductPickerModel>("pickerModel")->rowCount(), 2);
         const int twoRows = main.pickerRect().height();
         QVERIFY2(twoRows < 4 * 30 + picker->horizontalHeader()->height(),
                  qPrintable(QString::number(twoRows)));
@@ -477,7 +483,7 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i) {
             const int row = i % TLineGrid::LineCount;
             QVERIFY(main.typeInto(row, 1, "ab"));
-            QVERIFY(main.editor()->sgSelectProduct->isVisible());
+            QVERIFY(main.inEditor<QTableView>("sgSelectProduct")->isVisible());
             main.key(Qt::Key_Escape); // picker hidden, its rows kept
             main.key(Qt::Key_Escape);
             main.key(Qt::Key_Tab); // the unit cell
@@ -497,7 +503,7 @@ private Q_SLOTS:
             QCOMPARE(main.cell(row, 2), QString("个"));
             QCOMPARE(main.cell(row, 5), QString("0.50"));
         }
-        QCOMPARE(main.editor()->edtTotalMoney->text(), QString("10.00"));
+        QCOMPARE(main.inEditor<QLineEdit>("edtTotalMoney")->text(), QString("10.00"));
     }
 
     // A five-line note typed by code without the mouse: customer code, Tab into
@@ -512,17 +518,17 @@ private Q_SLOTS:
             addProduct(QString("X%1").arg(i), QString("杂项%1").arg(i), "个", 1, "");
         TShownMain main;
         QSignalSpy printed(main.editor(), &TDeliveryEditorTab::printRequested);
-        QCOMPARE(QApplication::focusWidget(), main.editor()->cbbCustomerName);
-        const QString number = main.editor()->edtDeliveryNO->text();
+        QCOMPARE(QApplication::focusWidget(), main.inEditor<QComboBox>("cbbCustomerName"));
+        const QString number = main.inEditor<QLineEdit>("edtDeliveryNO")->text();
         main.keys("c01");
-        QCOMPARE(main.editor()->cbbCustomerName->currentText(), QString("张氏五金"));
+        QCOMPARE(main.inEditor<QComboBox>("cbbCustomerName")->currentText(), QString("张氏五金"));
         for (int i = 0; i < 4; ++i)
             main.key(Qt::Key_Tab);
         QCOMPARE(main.grid()->currentRow(), 0);
         QCOMPARE(main.grid()->currentColumn(), 1);
         for (int line = 1; line <= 5; ++line) {
             main.keys(QString("p0%1").arg(line));
-            QVERIFY(main.editor()->sgSelectProduct->isVisible());
+            QVERIFY(main.inEditor<QTableView>("sgSelectProduct")->isVisible());
             main.key(Qt::Key_Tab); // takes the product; the quantity's 1 is selected
             QCOMPARE(main.grid()->currentColumn(), 3);
             main.keys(QString::number(line + 1));
@@ -554,7 +560,7 @@ private Q_SLOTS:
         addProduct("A3", "丙螺丝", "盒", 3, "");
         TShownMain main;
         QLineEdit *product = main.typeInto(0, 1, "螺丝");
-        QTableView *picker = main.editor()->sgSelectProduct;
+        QTableView *picker = main.inEditor<QTableView>("sgSelectProduct");
         QCOMPARE(picker->currentIndex().row(), 0);
         main.key(Qt::Key_Down);
         main.key(Qt::Key_Down);
@@ -582,7 +588,7 @@ private Q_SLOTS:
         TTestEnv env;
         {
             TShownMain main;
-            main.editor()->cbbCustomerName->setEditText("未存客户");
+            main.inEditor<QComboBox>("cbbCustomerName")->setEditText("未存客户");
             QVERIFY(main.typeInto(0, 1, "螺丝"));
             QVERIFY(main.typeInto(0, 3, "2"));
             QVERIFY(main.typeInto(0, 4, "1.5"));
@@ -594,11 +600,11 @@ private Q_SLOTS:
         {
             TShownMain main;
             QVERIFY(env.prompts.texts().contains("恢复未保存的送货单？"));
-            QCOMPARE(main.editor()->cbbCustomerName->currentText(), QString("未存客户"));
+            QCOMPARE(main.inEditor<QComboBox>("cbbCustomerName")->currentText(), QString("未存客户"));
             QCOMPARE(main.cell(0, 1), QString("螺丝"));
             QCOMPARE(main.cell(0, 5), QString("3.00"));
-            QCOMPARE(main.editor()->edtTotalMoney->text(), QString("3.00"));
-            main.editor()->btnOnlyAdd->click();
+            QCOMPARE(main.inEditor<QLineEdit>("edtTotalMoney")->text(), QString("3.00"));
+            main.inEditor<QPushButton>("btnOnlyAdd")->click();
             QVERIFY(!QFile::exists(EditorDraftFile())); // stored: nothing to restore
         }
 
@@ -608,7 +614,7 @@ private Q_SLOTS:
             QVERIFY(env.prompts.texts().isEmpty());
             QVERIFY(main.typeInto(0, 1, "垫片"));
             QTRY_VERIFY(QFile::exists(EditorDraftFile()));
-            main.editor()->btnClean->click();
+            main.inEditor<QPushButton>("btnClean")->click();
             QVERIFY(!QFile::exists(EditorDraftFile()));
         }
         {
@@ -641,12 +647,12 @@ private Q_SLOTS:
         QCOMPARE(main.window.findChild<QComboBox *>("cbbRemarkMain")->currentText(),
                  QString("只此一次的备注"));
         QCOMPARE(main.cell(0, 5), QString("0.39")); // recomputed: the line multiplies out
-        QCOMPARE(main.editor()->edtTotalMoney->text(), QString("0.39"));
+        QCOMPARE(main.inEditor<QLineEdit>("edtTotalMoney")->text(), QString("0.39"));
 
         // A click on the number box must not make the change a second note.
-        QTest::mouseClick(main.editor()->edtDeliveryNO, Qt::LeftButton);
-        QCOMPARE(main.editor()->edtDeliveryNO->text(), QString("R1"));
-        main.editor()->btnEdit->click();
+        QTest::mouseClick(main.inEditor<QLineEdit>("edtDeliveryNO"), Qt::LeftButton);
+        QCOMPARE(main.inEditor<QLineEdit>("edtDeliveryNO")->text(), QString("R1"));
+        main.inEditor<QPushButton>("btnEdit")->click();
         QCOMPARE(GetFirstColumn("SELECT DeliveryNO FROM tb_DeliveryMain"), QStringList{"R1"});
         const auto changed = LoadDeliveryNote("R1");
         QCOMPARE(changed->Remark, QString("只此一次的备注"));
@@ -659,7 +665,7 @@ private Q_SLOTS:
         TTestEnv env;
         TShownMain main;
         QSignalSpy status(main.editor(), &TDeliveryEditorTab::statusMessage);
-        QComboBox *customers = main.editor()->cbbCustomerName;
+        QComboBox *customers = main.inEditor<QComboBox>("cbbCustomerName");
         customers->setEditText("正在输入");
         QVERIFY(InsertCustomer({0, "N1", "新来的客户", "", "", ""}));
         QVERIFY(InsertName(TNameList::Director, "新主管"));
@@ -668,7 +674,7 @@ private Q_SLOTS:
         QCOMPARE(customers->currentText(), QString("正在输入")); // what was typed stays
         QVERIFY(main.window.findChild<QComboBox *>("cbbDirector")->findText("新主管") >= 0);
 
-        main.editor()->btnOnlyAdd->click();
+        main.inEditor<QPushButton>("btnOnlyAdd")->click();
         QCOMPARE(status.count(), 1);
         QVERIFY(status.first().first().toString().startsWith("已保存 送货单 "));
         QVERIFY(main.window.statusBar()->currentMessage().startsWith("已保存 送货单 "));

@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "WidgetLookup.h"
 
 #include "app/TApplication.h"
 #include "app/ufrmMain.h"
@@ -128,15 +129,16 @@ private Q_SLOTS:
         TTestEnv env;
         TfrmMain main;
         showActive(&main);
-        main.editor->cbbCustomerName->setEditText("甲公司");
+        auto *customer = Child<QComboBox>(main.editor, "cbbCustomerName");
+        customer->setEditText("甲公司");
         auto *target = main.editor->findChild<QPushButton *>(button);
         QVERIFY(target);
         target->setFocus();
         QCOMPARE(QApplication::focusWidget(), target);
         pressOnFocus(key, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(storedNotes(), notes);
-        QCOMPARE(main.editor->cbbCustomerName->currentText(), QString()); // stored and cleared, or cleared
-        QVERIFY(previews().isEmpty());                                    // not "新增并打印"
+        QCOMPARE(customer->currentText(), QString()); // stored and cleared, or cleared
+        QVERIFY(previews().isEmpty());                // not "新增并打印"
         QVERIFY(env.prompts.shown.isEmpty());
     }
 
@@ -229,7 +231,7 @@ private Q_SLOTS:
         TTestEnv env;
         TfrmMain main;
         main.show();
-        QTableView *grid = main.list->sgList;
+        QTableView *grid = Child<QTableView>(main.list, "sgList");
         const QList<int> &initial = TDeliveryListModel::columnWidths();
         for (int i = 0; i < initial.size(); ++i)
             QCOMPARE(grid->columnWidth(i), initial[i]);
@@ -240,11 +242,11 @@ private Q_SLOTS:
             main.list->BindDeliveryList();
             break;
         case 1:
-            main.list->cbbListFilter->setCurrentIndex(2);
+            Child<QComboBox>(main.list, "cbbListFilter")->setCurrentIndex(2);
             break;
         case 2:
-            main.editor->cbbCustomerName->setEditText("乙公司");
-            main.editor->btnOnlyAdd->click();
+            Child<QComboBox>(main.editor, "cbbCustomerName")->setEditText("乙公司");
+            Child<QPushButton>(main.editor, "btnOnlyAdd")->click();
             QCOMPARE(main.list->model->rowCount(), 1);
             break;
         }

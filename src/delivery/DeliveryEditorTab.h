@@ -34,24 +34,6 @@ public:
     // Loads a stored note for change (administrators only).
     bool OpenForChange(const QString &deliveryNO);
 
-    void CleanDelivery();
-    // The note as the editor holds it; false (with *error) when a line is not a number.
-    bool GatherDelivery(TDeliveryNote &note, QString *error) const;
-    void RecalcAmounts();
-
-    QTableWidget *sgAdd = nullptr;
-    QTableView *sgSelectProduct = nullptr;
-    TProductPickerModel *pickerModel = nullptr;
-    QLineEdit *edtDeliveryNO = nullptr;
-    QLabel *lblDeliveryNO = nullptr;
-    QLineEdit *edtTotalMoney = nullptr;
-    QLineEdit *edtTotalMoneyBig = nullptr;
-    QComboBox *cbbCustomerName = nullptr;
-    QPushButton *btnOnlyAdd = nullptr;
-    QPushButton *btnAddAndPrint = nullptr;
-    QPushButton *btnEdit = nullptr;
-    QPushButton *btnClean = nullptr;
-
 Q_SIGNALS:
     void notesChanged();                       // the list must be filled again
     void noteAdded(const QString &deliveryNO); // after "新增" and "新增并打印"
@@ -60,21 +42,28 @@ Q_SIGNALS:
     void statusMessage(const QString &text); // a short word for the status bar
 
 public Q_SLOTS:
-    void btnOnlyAddClick();
-    void btnAddAndPrintClick();
-    void btnEditClick();
-    void btnCleanClick() { CleanDelivery(); }
     void edtDeliveryNOClick();
-    void edtTotalMoneyChange();
-    void sgSelectProductClick();
-    void mnCleanSGInputClick();
-    void mnCleanSGAllInputClick();
     void tmrUpdateCurTimeTimer();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private Q_SLOTS:
+    void btnOnlyAddClick();
+    void btnAddAndPrintClick();
+    void btnEditClick();
+    void btnCleanClick() { CleanDelivery(); }
+    void edtTotalMoneyChange();
+    void sgSelectProductClick();
+    void mnCleanSGInputClick();
+    void mnCleanSGAllInputClick();
+
 private:
+    void CleanDelivery();
+    // The note as the editor holds it; false (with *error) when a line is not a number.
+    bool GatherDelivery(TDeliveryNote &note, QString *error) const;
+    void RecalcAmounts();
+
     // Stores the editor's note as a new one; its number, or empty when nothing was stored.
     QString addNote();
     void buildControls();
@@ -109,6 +98,18 @@ private:
     void setCell(int row, int column, const QString &text);
     bool isEditorKeyTarget(QObject *watched) const;
 
+    QTableWidget *sgAdd = nullptr;
+    QTableView *sgSelectProduct = nullptr;
+    TProductPickerModel *pickerModel = nullptr;
+    QLineEdit *edtDeliveryNO = nullptr;
+    QLabel *lblDeliveryNO = nullptr;
+    QLineEdit *edtTotalMoney = nullptr;
+    QLineEdit *edtTotalMoneyBig = nullptr;
+    QComboBox *cbbCustomerName = nullptr;
+    QPushButton *btnOnlyAdd = nullptr;
+    QPushButton *btnAddAndPrint = nullptr;
+    QPushButton *btnEdit = nullptr;
+    QPushButton *btnClean = nullptr;
     QLineEdit *edtCustomerRealName = nullptr;
     QLineEdit *edtCustomerPhone = nullptr;
     QLineEdit *edtCustomerAddress = nullptr;

@@ -28,9 +28,6 @@ public:
     QComboBox *cbbListFilter = nullptr;
     QComboBox *cbbTemplate = nullptr;
     QPushButton *btnPreview = nullptr;
-    QPushButton *btnPrint = nullptr;
-    QTableView *sgList = nullptr;
-    QMenu *pmList = nullptr;
     TDeliveryListModel *model = nullptr;
 
 Q_SIGNALS:
@@ -38,6 +35,10 @@ Q_SIGNALS:
     void openRequested(const QString &deliveryNO);
 
 public Q_SLOTS:
+    // Previews or prints that note, listed or not; the preview window it opened, if any.
+    TfrmPreview *printNote(const QString &deliveryNO, bool preview);
+
+private Q_SLOTS:
     void cbbListFilterChange();
     void sgListDblClick();
     void mniDeleteDeliveryClick();
@@ -46,6 +47,9 @@ public Q_SLOTS:
     void cbbTemplateChange();
     // Prints or previews the note of the current row.
     void PrintDelivery(bool preview);
-    // Previews or prints that note, listed or not; the preview window it opened, if any.
-    TfrmPreview *printNote(const QString &deliveryNO, bool preview);
+
+private:
+    QPushButton *btnPrint = nullptr;
+    QTableView *sgList = nullptr;
+    QMenu *pmList = nullptr;
 };
