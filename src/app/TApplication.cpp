@@ -1,5 +1,6 @@
 #include "app/TApplication.h"
 
+#include "TavrinVersion.h"
 #include "config/AppPaths.h"
 #include "config/InstanceLock.h"
 #include "maintenance/DatabaseBackup.h"
@@ -18,7 +19,7 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Tavrin"));
     setOrganizationName(QStringLiteral("Tavrin"));
-    setApplicationVersion(QStringLiteral("V2017.5"));
+    setApplicationVersion(QStringLiteral(TAVRIN_VERSION_TEXT));
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

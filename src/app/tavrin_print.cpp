@@ -42,7 +42,9 @@ int main(int argc, char *argv[])
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The same names as the program, so that both find the same per-user data folder.
     QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a stored delivery note to a PDF file."));

@@ -18,14 +18,28 @@ bool isWritableFolder(const QString &path)
     return info.isDir() && info.isWritable();
 }
 
+// A program installed by a package lies below /usr or /opt. It keeps its data
+// per user even when root could write beside it: an upgrade or removal of the
+// package must never meet a shop's notes in the program's folder.
+bool isInstalledProgram(const QString &dir)
+{
+#ifdef Q_OS_UNIX
+    return dir.startsWith(QStringLiteral("/usr/")) || dir.startsWith(QStringLiteral("/opt/"));
+#else
+    Q_UNUSED(dir);
+    return false;
+#endif
+}
+
 QString resolveDataDir()
 {
     const QString home = qEnvironmentVariable("TAVRIN_HOME");
     if (!home.isEmpty())
         return QDir(home).absoluteFilePath(QStringLiteral("Data"));
 
-    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("Data");
-    if (isWritableFolder(besideProgram) || isWritableFolder(QCoreApplication::applicationDirPath()))
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString besideProgram = QDir(programDir).absoluteFilePath("Data");
+    if (!isInstalledProgram(programDir) && (isWritableFolder(besideProgram) || isWritableFolder(programDir)))
         return besideProgram;
 
     const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
