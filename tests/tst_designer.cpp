@@ -614,7 +614,8 @@ private Q_SLOTS:
         designer.canvas()->selectBand(header);
         QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(page(design->report()).bands[header].height, height + 1);
-        QCOMPARE(designer.properties()->edtBandHeight->value(), std::round((height + 1) * kMmPerPixel * 100) / 100);
+        QCOMPARE(designer.properties()->edtBandHeight->value(),
+                 std::round((height + 1) * kMmPerPixel * 100) / 100);
 
         // Tab walks the objects in print order.
         designer.canvas()->selectObjects({});
