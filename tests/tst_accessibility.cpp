@@ -33,30 +33,6 @@
 
 namespace {
 
-bool isCompound(const QWidget *w)
-{
-    if (qobject_cast<const QScrollArea *>(w))
-        return false;
-    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
-           qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QTabBar *>(w);
-}
-
-// A part of a combo box, spin box, grid or tab bar: the whole is what the user meets.
-bool insideCompound(const QWidget *w, const QWidget *window)
-{
-    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (isCompound(p))
-            return true;
-    return false;
-}
-
-bool isField(const QWidget *w)
-{
-    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
-           qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QTextEdit *>(w) ||
-           qobject_cast<const QPlainTextEdit *>(w);
-}
-
 // What a screen reader announces for the widget.
 QString spokenName(QWidget *w)
 {
@@ -72,7 +48,7 @@ QString describe(const QWidget *w)
 
 bool shown(const QWidget *w, const QWidget *window)
 {
-    return !w->isWindow() && w->isVisibleTo(window) && !insideCompound(w, window);
+    return !w->isWindow() && w->isVisibleTo(window) && !InsideCompoundWidget(w, window);
 }
 
 // Whether a screen reader can tell what the field is for: a name of its own, a
@@ -100,7 +76,7 @@ QStringList unnamed(QWidget *window)
             continue;
         auto *label = qobject_cast<QLabel *>(w);
         const bool picture = label && label->text().isEmpty() && !label->pixmap().isNull();
-        if (isField(w) && !labelled(w))
+        if (IsFieldWidget(w) && !labelled(w))
             problems << QStringLiteral("field without a label: ") + describe(w);
         else if ((qobject_cast<QAbstractButton *>(w) || picture) && spokenName(w).isEmpty())
             problems << QStringLiteral("no name: ") + describe(w);

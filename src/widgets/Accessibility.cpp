@@ -40,32 +40,6 @@ constexpr int kMaxRowsBelow = 2;
 // Widgets that touch or overlap by this much still count as side by side.
 constexpr int kSlack = 2;
 
-// A widget that is one stop for Tab and one thing for a screen reader, whatever
-// widgets it is made of inside.
-bool isCompound(const QWidget *w)
-{
-    if (qobject_cast<const QScrollArea *>(w))
-        return false;
-    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
-           qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QTabBar *>(w);
-}
-
-bool insideCompound(const QWidget *w, const QWidget *window)
-{
-    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (isCompound(p))
-            return true;
-    return false;
-}
-
-// What a caption can name: somewhere the user types or chooses a value.
-bool isField(const QWidget *w)
-{
-    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
-           qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QTextEdit *>(w) ||
-           qobject_cast<const QPlainTextEdit *>(w);
-}
-
 bool isPicture(const QLabel *label)
 {
     return label->text().isEmpty() && !label->pixmap().isNull();
@@ -137,13 +111,13 @@ void giveName(QWidget *w, const QString &name)
 void nameButtonsAndPictures(QWidget *window)
 {
     for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-        if (insideCompound(button, window) || !stripAccelerator(button->text()).trimmed().isEmpty())
+        if (InsideCompoundWidget(button, window) || !stripAccelerator(button->text()).trimmed().isEmpty())
             continue;
         const QString tip = button->toolTip().trimmed();
         giveName(button, tip.isEmpty() ? nameFromObjectName(button) : tip);
     }
     for (QLabel *label : window->findChildren<QLabel *>()) {
-        if (!isPicture(label) || insideCompound(label, window))
+        if (!isPicture(label) || InsideCompoundWidget(label, window))
             continue;
         const QString tip = label->toolTip().trimmed();
         giveName(label, tip.isEmpty() ? nameFromObjectName(label) : tip);
@@ -173,10 +147,10 @@ QList<QWidget *> neighbours(QWidget *window)
 {
     QList<QWidget *> result;
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (w->isWindow() || !w->isVisibleTo(window) || insideCompound(w, window))
+        if (w->isWindow() || !w->isVisibleTo(window) || InsideCompoundWidget(w, window))
             continue;
         bool container = false;
-        if (!isCompound(w) && !isField(w) && !qobject_cast<QAbstractButton *>(w) &&
+        if (!IsCompoundWidget(w) && !IsFieldWidget(w) && !qobject_cast<QAbstractButton *>(w) &&
             !qobject_cast<QLabel *>(w)) {
             for (QWidget *child : w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
                 if (!child->isWindow() && child->isVisibleTo(window)) {
@@ -198,7 +172,7 @@ void pairCaptions(QWidget *window)
     for (QLabel *label : window->findChildren<QLabel *>()) {
         if (label->buddy())
             named.insert(label->buddy());
-        else if (!insideCompound(label, window) && label->isVisibleTo(window) && isCaption(label))
+        else if (!InsideCompoundWidget(label, window) && label->isVisibleTo(window) && isCaption(label))
             captions << label;
     }
     for (QLabel *label : captions) {
@@ -223,7 +197,9 @@ void pairCaptions(QWidget *window)
                 belowRect = r;
             }
         }
-        QWidget *field = right && isField(right) ? right : below && isField(below) ? below : nullptr;
+        QWidget *field = right && IsFieldWidget(right)   ? right
+                         : below && IsFieldWidget(below) ? below
+                                                         : nullptr;
         if (!field || named.contains(field))
             continue;
         label->setBuddy(field);
@@ -234,7 +210,7 @@ void pairCaptions(QWidget *window)
     }
     // A field no caption names is read by its tool tip, else by its object name.
     for (QWidget *w : around)
-        if (isField(w) && !named.contains(w) && (namedByPass(w) || spokenName(w).isEmpty())) {
+        if (IsFieldWidget(w) && !named.contains(w) && (namedByPass(w) || spokenName(w).isEmpty())) {
             const QString tip = w->toolTip().trimmed();
             giveName(w, tip.isEmpty() ? nameFromObjectName(w) : tip);
         }
@@ -254,7 +230,7 @@ bool holdsTabStop(const QWidget *w, const QWidget *window)
 {
     if (takesTab(w, window))
         return true;
-    if (isCompound(w))
+    if (IsCompoundWidget(w))
         return false;
     for (const QWidget *child : w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         if (!child->isWindow() && child->isVisibleTo(window) && holdsTabStop(child, window))
@@ -350,7 +326,7 @@ void collectTabStops(QWidget *container, QWidget *window, const QList<QWidget *>
 {
     if (container->property(kKeepTabOrder).toBool() || ordersItself(container, window, chain)) {
         for (QWidget *w : chain)
-            if (container->isAncestorOf(w) && takesTab(w, window) && !insideCompound(w, window))
+            if (container->isAncestorOf(w) && takesTab(w, window) && !InsideCompoundWidget(w, window))
                 out << w;
         return;
     }
@@ -363,7 +339,7 @@ void collectTabStops(QWidget *container, QWidget *window, const QList<QWidget *>
     for (QWidget *w : ordered) {
         if (takesTab(w, window))
             out << w;
-        if (!isCompound(w))
+        if (!IsCompoundWidget(w))
             collectTabStops(w, window, chain, out);
     }
 }
@@ -488,6 +464,32 @@ private:
 };
 
 } // namespace
+
+// A widget that is one stop for Tab and one thing for a screen reader, whatever
+// widgets it is made of inside.
+bool IsCompoundWidget(const QWidget *w)
+{
+    if (qobject_cast<const QScrollArea *>(w))
+        return false;
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QTabBar *>(w);
+}
+
+bool InsideCompoundWidget(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (IsCompoundWidget(p))
+            return true;
+    return false;
+}
+
+// What a caption can name: somewhere the user types or chooses a value.
+bool IsFieldWidget(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
+           qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w);
+}
 
 void ApplyAccessibility(QWidget *window)
 {

@@ -26,3 +26,11 @@ void ArrangeForAccessibility(QWidget *window);
 // Whether the order of Tab among the container's widgets is the window's own
 // (kept) rather than the visual one.
 bool KeepsOwnTabOrder(const QWidget *container);
+
+// A widget that is one stop for Tab and one thing for a screen reader, whatever
+// widgets it is made of inside (combo and spin boxes, grids, tab bars).
+bool IsCompoundWidget(const QWidget *w);
+// A part of such a widget below the window: the whole is what the user meets.
+bool InsideCompoundWidget(const QWidget *w, const QWidget *window);
+// Somewhere the user types or chooses a value, which a caption can name.
+bool IsFieldWidget(const QWidget *w);
