@@ -30,11 +30,12 @@ inline std::string Utf8(const QString &s)
     return s.toStdString();
 }
 
-// Every product as the brute-force picker search needs it.
-inline QList<PickerReference::TProductRow> LoadProducts(TRawDb &raw)
+// Every product as the brute-force picker search needs it, through either
+// engine's raw connection.
+template <class Db> QList<PickerReference::TProductRow> LoadProducts(Db &raw)
 {
     QList<PickerReference::TProductRow> products;
-    TRawStmt q(raw, "SELECT ID, Code, Name, Unit, Price, Remark FROM tb_Product");
+    typename Db::Stmt q(raw, "SELECT ID, Code, Name, Unit, Price, Remark FROM tb_Product");
     auto text = [&q](int c) {
         return QString::fromUtf8(q.text(c).data(), static_cast<qsizetype>(q.text(c).size()));
     };

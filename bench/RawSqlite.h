@@ -10,9 +10,13 @@
 #include <string>
 #include <string_view>
 
+class TRawStmt;
+
 class TRawDb
 {
 public:
+    using Stmt = TRawStmt;
+
     TRawDb() = default;
     explicit TRawDb(const std::string &path, int flags = SQLITE_OPEN_READWRITE) { open(path, flags); }
     ~TRawDb() { close(); }

@@ -6,6 +6,12 @@
 // same reads and writes through the sqlite3 C API on the same file, so the
 // ratio shows what our layers (Qt SQL, models, conversions) add.
 //
+// When the data folder's settings name a PostgreSQL server (tavrin-bench-pgdata
+// makes such a folder), "ours" runs on the server and "raw" sends the same
+// statements, as the program's engine seam rewrites them, through libpq. The
+// case bodies are the same for both engines: each raw one is a template over
+// the connection type (RawSqlite.h or RawPostgres.h).
+//
 // Before anything is timed the results are checked: the picker against a
 // brute-force search in memory, the list against the table. A mismatch stops
 // the program with a message.
@@ -13,6 +19,7 @@
 #include "BenchCommon.h"
 #include "GenerateData.h"
 #include "PickerReference.h"
+#include "RawPostgres.h"
 #include "RawSqlite.h"
 
 #include "common/Money.h"
@@ -26,8 +33,10 @@
 #include "import/Workbook.h"
 #include "stats/StatQuery.h"
 #include "store/ADOHelper.h"
+#include "store/Engine.h"
 #include "store/Lookups.h"
 #include "store/Messages.h"
+#include "store/ServerSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +70,7 @@ struct TContext
 {
     QString dir;
     TRawDb raw; // a second connection on the same file
+    TPgDb pg;   // or a second connection to the same server
     TRecordingPrompts prompts;
     QList<PickerReference::TProductRow> products;
     QString noteWith20Lines;
@@ -74,6 +84,33 @@ TContext *g = nullptr;
 
 using BenchCommon::Fail;
 using BenchCommon::Utf8;
+
+// The raw connection of the engine the program runs on.
+template <class Db> Db &rawDb();
+template <> TRawDb &rawDb<TRawDb>()
+{
+    return g->raw;
+}
+template <> TPgDb &rawDb<TPgDb>()
+{
+    return g->pg;
+}
+
+// Removes the notes the save cases stored (numbers starting with SavedNotePrefix).
+void removeSavedNotes(TRawDb &)
+{
+    BenchData::RemoveSavedNotes(AppPaths::databaseFile());
+}
+void removeSavedNotes(TPgDb &pg)
+{
+    const std::string saved = std::string(1, BenchData::SavedNotePrefix) + "%";
+    pg.exec("BEGIN");
+    TPgStmt lines(pg, "DELETE FROM tb_DeliveryDetail WHERE DeliveryNO LIKE ?");
+    lines.bind(1, saved).run();
+    TPgStmt notes(pg, "DELETE FROM tb_DeliveryMain WHERE DeliveryNO LIKE ?");
+    notes.bind(1, saved).run();
+    pg.exec("COMMIT");
+}
 
 QString savedNumber()
 {
@@ -108,15 +145,17 @@ void NoteListOurs(benchmark::State &state, TDeliveryFilter filter)
     state.counters["listed"] = model.totalCount();
 }
 
-void NoteListRaw(benchmark::State &state, TDeliveryFilter filter)
+template <class Db> void NoteListRaw(benchmark::State &state, TDeliveryFilter filter)
 {
+    Db &raw = rawDb<Db>();
+    using Stmt = typename Db::Stmt;
     const auto [from, to] = FilterRange(filter);
     const std::string first = Utf8(from), last = Utf8(to);
     const std::string where = from.isEmpty() ? "" : " WHERE DeliveryDate BETWEEN ? AND ?";
     int64_t listed = 0;
     for (auto _ : state) {
-        TRawStmt count(g->raw, "SELECT COUNT(*) FROM tb_DeliveryMain" + where);
-        TRawStmt list(g->raw, kListColumns + where + " ORDER BY ID DESC");
+        Stmt count(raw, "SELECT COUNT(*) FROM tb_DeliveryMain" + where);
+        Stmt list(raw, kListColumns + where + " ORDER BY ID DESC");
         if (!from.isEmpty()) {
             count.bind(1, first).bind(2, last);
             list.bind(1, first).bind(2, last);
@@ -163,8 +202,10 @@ void PickerOurs(benchmark::State &state, QString text)
 
 // The same query through the sqlite3 API, stepping as many rows as the model
 // fetches at once (its first batch) and reading the first screen.
-void PickerRaw(benchmark::State &state, QString text)
+template <class Db> void PickerRaw(benchmark::State &state, QString text)
 {
+    Db &raw = rawDb<Db>();
+    using Stmt = typename Db::Stmt;
     const QString trimmed = text.trimmed();
     const std::string pattern = Utf8('%' + trimmed + '%');
     int64_t fetched = 0;
@@ -173,7 +214,7 @@ void PickerRaw(benchmark::State &state, QString text)
         if (!trimmed.isEmpty())
             sql += " WHERE Code LIKE ? OR Name LIKE ?";
         sql += " ORDER BY ID DESC";
-        TRawStmt query(g->raw, sql);
+        Stmt query(raw, sql);
         if (!trimmed.isEmpty())
             query.bind(1, pattern).bind(2, pattern);
         fetched = 0;
@@ -225,15 +266,17 @@ void StatOurs(benchmark::State &state, TStatKind kind)
 }
 
 // The same statement through the sqlite3 API, stepping the first screen.
-void StatRaw(benchmark::State &state, TStatKind kind)
+template <class Db> void StatRaw(benchmark::State &state, TStatKind kind)
 {
+    Db &raw = rawDb<Db>();
+    using Stmt = typename Db::Stmt;
     QVariantList params;
     const std::string sql = Utf8(StatQuerySql(kind, lastYear(), params));
     const std::string first = Utf8(params[0].toString()), last = Utf8(params[1].toString());
     const int columns = kind == TStatKind::Notes ? 11 : 6; // the count and the sum last
     int64_t rows = 0;
     for (auto _ : state) {
-        TRawStmt query(g->raw, sql);
+        Stmt query(raw, sql);
         query.bind(1, first).bind(2, last);
         for (int r = 0; r < kScreenRows && query.step(); ++r) {
             rows = query.integer(columns - 2);
@@ -248,15 +291,17 @@ void StatRaw(benchmark::State &state, TStatKind kind)
 
 // Before timing: the year's totals against sums taken here, row by row, in
 // whole hundredths.
-void checkStatistics()
+template <class Db> void checkStatistics()
 {
+    Db &raw = rawDb<Db>();
+    using Stmt = typename Db::Stmt;
     const TStatConditions year = lastYear();
     const std::string first = Utf8(year.begin.toString("yyyy-MM-dd 00:00:00"));
     const std::string last = Utf8(year.end.toString("yyyy-MM-dd 23:59:59"));
     int64_t notes = 0;
     TDecimal noteCents, lineCents;
     {
-        TRawStmt q(g->raw, "SELECT TotalMoney FROM tb_DeliveryMain WHERE DeliveryDate BETWEEN ? AND ?");
+        Stmt q(raw, "SELECT TotalMoney FROM tb_DeliveryMain WHERE DeliveryDate BETWEEN ? AND ?");
         q.bind(1, first).bind(2, last);
         while (q.step()) {
             ++notes;
@@ -264,9 +309,8 @@ void checkStatistics()
         }
     }
     {
-        TRawStmt q(g->raw,
-                   "SELECT d.SubTotal FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = "
-                   "m.DeliveryNO WHERE m.DeliveryDate BETWEEN ? AND ?");
+        Stmt q(raw, "SELECT d.SubTotal FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = "
+                    "m.DeliveryNO WHERE m.DeliveryDate BETWEEN ? AND ?");
         q.bind(1, first).bind(2, last);
         while (q.step())
             lineCents += TDecimal::fromHundredths(std::llround(q.real(0) * 100));
@@ -302,27 +346,28 @@ void SaveOurs(benchmark::State &state)
     state.counters["lines"] = static_cast<double>(note.Lines.size());
 }
 
-void SaveRaw(benchmark::State &state)
+template <class Db> void SaveRaw(benchmark::State &state)
 {
+    Db &raw = rawDb<Db>();
+    using Stmt = typename Db::Stmt;
     const std::vector<std::string> &h = g->rawHeader;
     const double total = g->noteToSave.TotalMoney.toDouble();
     for (auto _ : state) {
         const std::string no = Utf8(savedNumber());
-        g->raw.exec("BEGIN IMMEDIATE");
+        raw.exec("BEGIN IMMEDIATE");
         {
-            TRawStmt header(g->raw,
-                            "INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, "
-                            "CustomerRealName, CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, "
-                            "Remark, CreateRealName, Director, Storage, Accounting) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            Stmt header(raw, "INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, "
+                             "CustomerRealName, CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, "
+                             "Remark, CreateRealName, Director, Storage, Accounting) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             header.bind(1, no).bind(2, h[0]).bind(3, h[1]).bind(4, h[2]).bind(5, h[3]).bind(6, h[4]).bind(
                 7, total);
             header.bind(8, h[5]).bind(9, h[6]).bind(10, h[7]).bind(11, h[8]).bind(12, h[9]).bind(13, h[10]);
             header.run();
-            TRawStmt line(g->raw,
-                          "INSERT INTO tb_DeliveryDetail ([index], DeliveryNO, Product, ProUnit, Price, Num, "
-                          "SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, Money3, Money2, "
-                          "Money1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            Stmt line(raw,
+                      "INSERT INTO tb_DeliveryDetail ([index], DeliveryNO, Product, ProUnit, Price, Num, "
+                      "SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, Money3, Money2, "
+                      "Money1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             int index = 0;
             for (const TRawLine &l : g->rawLines) {
                 line.bind(1, ++index)
@@ -336,12 +381,12 @@ void SaveRaw(benchmark::State &state)
                     line.bind(9 + m, l.digits[static_cast<size_t>(8 - m)]);
                 line.run();
             }
-            TRawStmt known(g->raw, "SELECT 1 FROM tb_Customer WHERE CustomerName = ? COLLATE NOCASE LIMIT 1");
+            Stmt known(raw, "SELECT 1 FROM tb_Customer WHERE CustomerName = ? COLLATE NOCASE LIMIT 1");
             known.bind(1, h[1]);
             if (!known.step())
                 Fail(QStringLiteral("the customer of the saved note is not known"));
         }
-        g->raw.exec("COMMIT");
+        raw.exec("COMMIT");
     }
     state.counters["lines"] = static_cast<double>(g->rawLines.size());
 }
@@ -362,15 +407,16 @@ void LoadOurs(benchmark::State &state)
     state.counters["lines"] = static_cast<double>(lines);
 }
 
-void LoadRaw(benchmark::State &state)
+template <class Db> void LoadRaw(benchmark::State &state)
 {
+    Db &raw = rawDb<Db>();
+    using Stmt = typename Db::Stmt;
     const std::string no = Utf8(g->noteWith20Lines);
     int lines = 0;
     for (auto _ : state) {
-        TRawStmt header(g->raw,
-                        "SELECT DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, CustomerPhone, "
-                        "CustomerAddress, TotalMoney, TotalMoneyBig, Remark, CreateRealName, Director, "
-                        "Storage, Accounting FROM tb_DeliveryMain WHERE DeliveryNO = ?");
+        Stmt header(raw, "SELECT DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, CustomerPhone, "
+                         "CustomerAddress, TotalMoney, TotalMoneyBig, Remark, CreateRealName, Director, "
+                         "Storage, Accounting FROM tb_DeliveryMain WHERE DeliveryNO = ?");
         header.bind(1, no);
         if (!header.step())
             Fail(QStringLiteral("note %1 vanished").arg(g->noteWith20Lines));
@@ -378,9 +424,8 @@ void LoadRaw(benchmark::State &state)
             std::string_view value = header.text(c);
             benchmark::DoNotOptimize(value);
         }
-        TRawStmt detail(g->raw,
-                        "SELECT Product, ProUnit, Num, Price, SubTotal, Remark FROM tb_DeliveryDetail "
-                        "WHERE DeliveryNO = ? ORDER BY ID");
+        Stmt detail(raw, "SELECT Product, ProUnit, Num, Price, SubTotal, Remark FROM tb_DeliveryDetail "
+                         "WHERE DeliveryNO = ? ORDER BY ID");
         detail.bind(1, header.text(0));
         lines = 0;
         while (detail.step()) {
@@ -455,17 +500,19 @@ TImportBench &importBench()
     return bench;
 }
 
-void removeImportedProducts()
+template <class Db> void removeImportedProducts()
 {
-    TRawStmt remove(g->raw, "DELETE FROM tb_Product WHERE Name LIKE ?");
+    Db &raw = rawDb<Db>();
+    using Stmt = typename Db::Stmt;
+    Stmt remove(raw, "DELETE FROM tb_Product WHERE Name LIKE ?");
     remove.bind(1, kImportedNames);
     remove.run();
 }
 
-void ImportOurs(benchmark::State &state)
+template <class Db> void ImportOurs(benchmark::State &state)
 {
     TImportBench &bench = importBench();
-    removeImportedProducts();
+    removeImportedProducts<Db>();
     for (auto _ : state) {
         QString error;
         TImportJob job(TImportKind::Products, Workbook::Open(bench.path, TImportJob::Columns, &error));
@@ -477,48 +524,50 @@ void ImportOurs(benchmark::State &state)
                          job.successCount(), job.failCount(), job.repeatCount());
             break;
         }
-        removeImportedProducts();
+        removeImportedProducts<Db>();
         state.ResumeTiming();
     }
     state.counters["rows"] = kImportRows;
 }
 
-void ImportRaw(benchmark::State &state)
+template <class Db> void ImportRaw(benchmark::State &state)
 {
+    Db &raw = rawDb<Db>();
+    using Stmt = typename Db::Stmt;
     TImportBench &bench = importBench();
-    removeImportedProducts();
+    removeImportedProducts<Db>();
     for (auto _ : state) {
         {
-            TRawStmt exists(g->raw, "SELECT 1 FROM tb_Product WHERE Name = ? COLLATE NOCASE LIMIT 1");
-            TRawStmt insert(
-                g->raw, "INSERT INTO tb_Product (Code, Name, Unit, Price, Remark) VALUES (?, ?, ?, ?, ?)");
+            Stmt exists(raw, "SELECT 1 FROM tb_Product WHERE Name = ? COLLATE NOCASE LIMIT 1");
+            Stmt insert(raw,
+                        "INSERT INTO tb_Product (Code, Name, Unit, Price, Remark) VALUES (?, ?, ?, ?, ?)");
             int stored = 0;
             for (size_t i = 0; i < bench.rows.size(); ++i) {
                 if (i % TImportJob::BatchRows == 0)
-                    g->raw.exec("BEGIN IMMEDIATE");
+                    raw.exec("BEGIN IMMEDIATE");
                 const TImportRow &row = bench.rows[i];
                 exists.bind(1, row.name);
                 const bool known = exists.step();
                 exists.reset();
                 if (!known) {
-                    g->raw.exec("SAVEPOINT sp1");
+                    raw.exec("SAVEPOINT sp1");
                     insert.bind(1, row.code)
                         .bind(2, row.name)
                         .bind(3, row.unit)
                         .bind(4, row.price)
                         .bind(5, row.remark);
                     insert.run();
-                    g->raw.exec("RELEASE sp1");
+                    raw.exec("RELEASE sp1");
                     ++stored;
                 }
                 if (i % TImportJob::BatchRows == TImportJob::BatchRows - 1 || i + 1 == bench.rows.size())
-                    g->raw.exec("COMMIT");
+                    raw.exec("COMMIT");
             }
             if (stored != kImportRows)
                 Fail(QStringLiteral("raw import stored %1 rows").arg(stored));
         }
         state.PauseTiming();
-        removeImportedProducts();
+        removeImportedProducts<Db>();
         state.ResumeTiming();
     }
     state.counters["rows"] = kImportRows;
@@ -526,9 +575,9 @@ void ImportRaw(benchmark::State &state)
 
 // ---- checks before timing ------------------------------------------------------
 
-void loadProducts()
+template <class Db> void loadProducts()
 {
-    g->products = BenchCommon::LoadProducts(g->raw);
+    g->products = BenchCommon::LoadProducts(rawDb<Db>());
 }
 
 void checkPicker()
@@ -567,15 +616,17 @@ void checkPicker()
         Fail(QStringLiteral("searching \"cp001\" does not list CP00199 … CP00100"));
 }
 
-void checkList(TDeliveryFilter filter, const QString &name)
+template <class Db> void checkList(TDeliveryFilter filter, const QString &name)
 {
+    Db &raw = rawDb<Db>();
+    using Stmt = typename Db::Stmt;
     TDeliveryListModel model;
     if (!model.refresh(filter))
         Fail(QStringLiteral("the %1 list cannot be filled").arg(name));
     const auto [from, to] = FilterRange(filter);
     const std::string where = from.isEmpty() ? "" : " WHERE DeliveryDate BETWEEN ? AND ?";
-    TRawStmt count(g->raw, "SELECT COUNT(*) FROM tb_DeliveryMain" + where);
-    TRawStmt list(g->raw, "SELECT DeliveryNO FROM tb_DeliveryMain" + where + " ORDER BY ID DESC LIMIT 40");
+    Stmt count(raw, "SELECT COUNT(*) FROM tb_DeliveryMain" + where);
+    Stmt list(raw, "SELECT DeliveryNO FROM tb_DeliveryMain" + where + " ORDER BY ID DESC LIMIT 40");
     const std::string first = Utf8(from), last = Utf8(to);
     if (!from.isEmpty()) {
         count.bind(1, first).bind(2, last);
@@ -597,12 +648,14 @@ void checkList(TDeliveryFilter filter, const QString &name)
     std::printf("check: %s list = table (%lld notes)\n", qPrintable(name), static_cast<long long>(total));
 }
 
-void pickNoteWith20Lines()
+template <class Db> void pickNoteWith20Lines()
 {
+    Db &raw = rawDb<Db>();
+    using Stmt = typename Db::Stmt;
     {
-        TRawStmt lines(g->raw, "SELECT COUNT(*) FROM tb_DeliveryDetail WHERE DeliveryNO = ?");
-        TRawStmt notes(g->raw, "SELECT DeliveryNO FROM tb_DeliveryMain WHERE ID >= (SELECT MAX(ID) / 2 FROM "
-                               "tb_DeliveryMain) ORDER BY ID LIMIT 1000");
+        Stmt lines(raw, "SELECT COUNT(*) FROM tb_DeliveryDetail WHERE DeliveryNO = ?");
+        Stmt notes(raw, "SELECT DeliveryNO FROM tb_DeliveryMain WHERE ID >= (SELECT MAX(ID) / 2 FROM "
+                        "tb_DeliveryMain) ORDER BY ID LIMIT 1000");
         while (notes.step()) {
             const std::string no(notes.text(0));
             lines.bind(1, no);
@@ -623,13 +676,14 @@ void pickNoteWith20Lines()
 }
 
 // A 50-line note as the editor would hand it over, and the same values encoded for the raw save.
-void prepareNoteToSave()
+template <class Db> void prepareNoteToSave()
 {
+    Db &raw = rawDb<Db>();
+    using Stmt = typename Db::Stmt;
     TDeliveryNote &n = g->noteToSave;
     {
-        TRawStmt customer(g->raw,
-                          "SELECT CustomerName, CustomerRealName, CustomerPhone, CustomerAddress FROM "
-                          "tb_Customer ORDER BY id LIMIT 1");
+        Stmt customer(raw, "SELECT CustomerName, CustomerRealName, CustomerPhone, CustomerAddress FROM "
+                           "tb_Customer ORDER BY id LIMIT 1");
         if (!customer.step())
             Fail(QStringLiteral("no customer"));
         auto text = [&customer](int c) { return QString::fromStdString(std::string(customer.text(c))); };
@@ -695,21 +749,22 @@ void prepareNoteToSave()
         if (a.Product != b.Product || a.Num != b.Num || a.Price != b.Price || a.SubTotal != b.SubTotal)
             Fail(QStringLiteral("line %1 of a saved note reads back changed").arg(i + 1));
     }
-    BenchData::RemoveSavedNotes(AppPaths::databaseFile());
+    removeSavedNotes(raw);
     std::printf("check: a 50-line note saves and reads back unchanged\n");
 }
 
 // After the save cases: every saved note has its 50 lines; then they go.
-void checkAndRemoveSavedNotes()
+template <class Db> void checkAndRemoveSavedNotes()
 {
-    const int64_t notes = g->raw.scalar("SELECT COUNT(*) FROM tb_DeliveryMain WHERE DeliveryNO LIKE 'Z%'");
-    const int64_t lines = g->raw.scalar("SELECT COUNT(*) FROM tb_DeliveryDetail WHERE DeliveryNO LIKE 'Z%'");
+    Db &raw = rawDb<Db>();
+    const int64_t notes = raw.scalar("SELECT COUNT(*) FROM tb_DeliveryMain WHERE DeliveryNO LIKE 'Z%'");
+    const int64_t lines = raw.scalar("SELECT COUNT(*) FROM tb_DeliveryDetail WHERE DeliveryNO LIKE 'Z%'");
     if (lines != notes * TDeliveryNote::MaxLines)
         Fail(QStringLiteral("%1 saved notes hold %2 lines, not %3 each")
                  .arg(notes)
                  .arg(lines)
                  .arg(TDeliveryNote::MaxLines));
-    BenchData::RemoveSavedNotes(AppPaths::databaseFile());
+    removeSavedNotes(raw);
 }
 
 // ---- summary -------------------------------------------------------------------
@@ -761,7 +816,7 @@ public:
     {
         ConsoleReporter::Finalize();
         auto &out = GetOutputStream();
-        out << "\nSummary (milliseconds per operation, "
+        out << "\nSummary (" << m_engine << ", milliseconds per operation, "
             << (m_repeated ? "median of the repetitions" : "one run")
             << "; the ratio compares real times):\n\n";
         out << "| case | ours ms | raw ms | ours / raw | target ms | ours CPU ms | raw CPU ms |\n"
@@ -786,6 +841,7 @@ public:
     }
 
     void setRepeated(bool repeated) { m_repeated = repeated; }
+    void setEngine(std::string engine) { m_engine = std::move(engine); }
 
 private:
     static double toMs(benchmark::TimeUnit unit)
@@ -809,35 +865,62 @@ private:
     };
     std::map<std::string, TTimes> m_ms;
     bool m_repeated = false;
+    std::string m_engine;
 };
 
-void registerCases()
+template <class Db> void registerCases()
 {
     auto add = [](const char *name, auto function, auto... args) {
         benchmark::RegisterBenchmark(name, function, args...)->Unit(benchmark::kMillisecond)->UseRealTime();
     };
     add("NoteList_All/ours", NoteListOurs, TDeliveryFilter::All);
-    add("NoteList_All/raw", NoteListRaw, TDeliveryFilter::All);
+    add("NoteList_All/raw", NoteListRaw<Db>, TDeliveryFilter::All);
     add("NoteList_ThisMonth/ours", NoteListOurs, TDeliveryFilter::ThisMonth);
-    add("NoteList_ThisMonth/raw", NoteListRaw, TDeliveryFilter::ThisMonth);
+    add("NoteList_ThisMonth/raw", NoteListRaw<Db>, TDeliveryFilter::ThisMonth);
     add("Picker_TwoChars/ours", PickerOurs, QStringLiteral("螺丝"));
-    add("Picker_TwoChars/raw", PickerRaw, QStringLiteral("螺丝"));
+    add("Picker_TwoChars/raw", PickerRaw<Db>, QStringLiteral("螺丝"));
     add("Picker_OneChar/ours", PickerOurs, QStringLiteral("螺"));
-    add("Picker_OneChar/raw", PickerRaw, QStringLiteral("螺"));
+    add("Picker_OneChar/raw", PickerRaw<Db>, QStringLiteral("螺"));
     add("Picker_Code/ours", PickerOurs, QStringLiteral("CP001"));
-    add("Picker_Code/raw", PickerRaw, QStringLiteral("CP001"));
+    add("Picker_Code/raw", PickerRaw<Db>, QStringLiteral("CP001"));
     add("Picker_Empty/ours", PickerOurs, QString());
-    add("Picker_Empty/raw", PickerRaw, QString());
+    add("Picker_Empty/raw", PickerRaw<Db>, QString());
     add("SaveNote_50Lines/ours", SaveOurs);
-    add("SaveNote_50Lines/raw", SaveRaw);
+    add("SaveNote_50Lines/raw", SaveRaw<Db>);
     add("LoadNote_20Lines/ours", LoadOurs);
-    add("LoadNote_20Lines/raw", LoadRaw);
+    add("LoadNote_20Lines/raw", LoadRaw<Db>);
     add("Stat_ByNote_Year/ours", StatOurs, TStatKind::Notes);
-    add("Stat_ByNote_Year/raw", StatRaw, TStatKind::Notes);
+    add("Stat_ByNote_Year/raw", StatRaw<Db>, TStatKind::Notes);
     add("Stat_ByProduct_Year/ours", StatOurs, TStatKind::Sales);
-    add("Stat_ByProduct_Year/raw", StatRaw, TStatKind::Sales);
-    add("Import_10000Products/ours", ImportOurs);
-    add("Import_10000Products/raw", ImportRaw);
+    add("Stat_ByProduct_Year/raw", StatRaw<Db>, TStatKind::Sales);
+    add("Import_10000Products/ours", ImportOurs<Db>);
+    add("Import_10000Products/raw", ImportRaw<Db>);
+}
+
+// Checks before timing, the cases, the summary and the check after, on the
+// raw connection of the engine the program runs on.
+template <class Db> void runCases(const QString &engine, bool repeated)
+{
+    std::printf("engine: %s\n", qPrintable(engine));
+    loadProducts<Db>();
+    checkPicker();
+    checkList<Db>(TDeliveryFilter::All, QStringLiteral("all-notes"));
+    checkList<Db>(TDeliveryFilter::ThisMonth, QStringLiteral("this-month"));
+    pickNoteWith20Lines<Db>();
+    prepareNoteToSave<Db>();
+    checkStatistics<Db>();
+    if (!g->prompts.shown.isEmpty())
+        Fail(QStringLiteral("the program showed a message: %1").arg(g->prompts.texts().join(" / ")));
+    std::printf("\n");
+    std::fflush(stdout);
+
+    registerCases<Db>();
+    TSummaryReporter reporter;
+    reporter.setRepeated(repeated);
+    reporter.setEngine(Utf8(engine));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    checkAndRemoveSavedNotes<Db>();
 }
 
 } // namespace
@@ -856,8 +939,8 @@ int main(int argc, char *argv[])
             dir = arg.mid(7);
         else
             args.push_back(argv[i]);
-        if (arg.startsWith(QStringLiteral("--benchmark_repetitions=")) && arg.mid(24).toInt() > 1)
-            repeated = true;
+        if (arg.startsWith(QStringLiteral("--benchmark_repetitions="))) // the last one counts
+            repeated = arg.mid(24).toInt() > 1;
     }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
@@ -876,33 +959,45 @@ int main(int argc, char *argv[])
     if (!BenchData::ReadInfo(dir, &info))
         Fail(QStringLiteral("no benchmark data in %1: run tavrin-bench-data --out %1").arg(dir));
     BenchData::UseDataFolder(dir);
-    BenchData::RemoveSavedNotes(AppPaths::databaseFile()); // left by an interrupted run
+    // The folder's settings decide the engine: its Data.db, or the server they name.
+    const bool server = ServerModeEnabled();
+    if (!server)
+        BenchData::RemoveSavedNotes(AppPaths::databaseFile()); // left by an interrupted run
     if (!OpenDatabase())
-        Fail(QStringLiteral("the program cannot open %1").arg(AppPaths::databaseFile()));
+        Fail(QStringLiteral("the program cannot open %1: %2")
+                 .arg(server ? QStringLiteral("the server named in %1").arg(AppPaths::configFile())
+                             : AppPaths::databaseFile(),
+                      DatabaseOpenError()));
+    std::printf("data: %s — %d notes, %lld lines, %d products, %d customers\n",
+                qPrintable(QDir(dir).absolutePath()), info.sizes.notes,
+                static_cast<long long>(info.sizes.lines), info.sizes.products, info.sizes.customers);
     try {
-        context.raw.open(Utf8(AppPaths::databaseFile()));
-        context.raw.exec("PRAGMA synchronous = FULL"); // as the program writes
-        std::printf("data: %s — %d notes, %lld lines, %d products, %d customers\n",
-                    qPrintable(QDir(dir).absolutePath()), info.sizes.notes,
-                    static_cast<long long>(info.sizes.lines), info.sizes.products, info.sizes.customers);
-        loadProducts();
-        checkPicker();
-        checkList(TDeliveryFilter::All, QStringLiteral("all-notes"));
-        checkList(TDeliveryFilter::ThisMonth, QStringLiteral("this-month"));
-        pickNoteWith20Lines();
-        prepareNoteToSave();
-        checkStatistics();
-        if (!context.prompts.shown.isEmpty())
-            Fail(QStringLiteral("the program showed a message: %1").arg(context.prompts.texts().join(" / ")));
-        std::printf("\n");
-        std::fflush(stdout);
-
-        registerCases();
-        TSummaryReporter reporter;
-        reporter.setRepeated(repeated);
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        checkAndRemoveSavedNotes();
+        if (Engine::IsServer()) {
+            const TServerSettings s = OpenServerSettings();
+            context.pg.open({{"host", Utf8(s.host)},
+                             {"port", Utf8(s.port)},
+                             {"dbname", Utf8(s.database)},
+                             {"user", Utf8(s.user)},
+                             {"password", Utf8(s.password)}});
+            removeSavedNotes(context.pg); // left by an interrupted run
+            const int version = PQserverVersion(context.pg.handle());
+            TPgStmt fsync(context.pg,
+                          "SELECT current_setting('fsync'), current_setting('synchronous_commit')");
+            fsync.step();
+            runCases<TPgDb>(
+                QStringLiteral("PostgreSQL %1.%2 through libpq %3, fsync %4, synchronous_commit %5")
+                    .arg(version / 10000)
+                    .arg(version % 10000)
+                    .arg(PQlibVersion() / 10000)
+                    .arg(QString::fromStdString(std::string(fsync.text(0))),
+                         QString::fromStdString(std::string(fsync.text(1)))),
+                repeated);
+        } else {
+            context.raw.open(Utf8(AppPaths::databaseFile()));
+            context.raw.exec("PRAGMA synchronous = FULL"); // as the program writes
+            runCases<TRawDb>(QStringLiteral("SQLite %1").arg(QString::fromLatin1(sqlite3_libversion())),
+                             repeated);
+        }
     } catch (const std::exception &e) {
         Fail(QString::fromStdString(e.what()));
     }
@@ -910,6 +1005,7 @@ int main(int argc, char *argv[])
         Fail(QStringLiteral("the program showed a message while timed: %1")
                  .arg(context.prompts.texts().join(" / ")));
     CloseDatabase();
-    context.raw.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (!server)
+        context.raw.exec("PRAGMA wal_checkpoint(TRUNCATE)");
     return 0;
 }

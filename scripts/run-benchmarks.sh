@@ -9,6 +9,13 @@
 # they win: e.g. --benchmark_filter=Picker or --benchmark_repetitions=1.
 # TAVRIN_BENCH_DATA_ARGS passes sizes to the generator for a quick small run,
 # e.g. TAVRIN_BENCH_DATA_ARGS="--notes 5000 --lines 100000".
+#
+# tavrin-bench then runs again on a PostgreSQL server: a throwaway cluster
+# (tests/pg-cluster.sh, in a temporary folder, socket only) gets the same data
+# (the program makes its schema there, the rows are copied in with COPY, about a
+# minute) and is stopped at the end, also when something fails. Missing server
+# binaries skip it; TAVRIN_BENCH_PG=0 skips it, TAVRIN_BENCH_PG=only runs it
+# (after the data) and nothing else.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -19,6 +26,8 @@ build=$1
 shift
 bin="$build/bench"
 data="$build/bench-data"
+root=$(cd "$(dirname "$0")/.." && pwd)
+pg_mode=${TAVRIN_BENCH_PG:-1}
 
 for program in tavrin-bench-data tavrin-bench; do
   if [ ! -x "$bin/$program" ]; then
@@ -34,17 +43,73 @@ echo "== data"
 # shellcheck disable=SC2086 # the sizes are meant to split into words
 "$bin/tavrin-bench-data" --out "$data" ${TAVRIN_BENCH_DATA_ARGS:-}
 
-echo "== benchmarks"
-QT_QPA_PLATFORM=offscreen "$bin/tavrin-bench" --data="$data" \
-  --benchmark_min_time=0.5 \
-  --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true \
-  --benchmark_out="$build/bench-results.json" \
-  --benchmark_out_format=json \
-  "$@"
-echo "== results also in $build/bench-results.json"
+bench_flags=(--benchmark_min_time=0.5 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 
-ux_flags=(--benchmark_min_time=0.5 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+if [ "$pg_mode" != "only" ]; then
+  echo "== benchmarks"
+  QT_QPA_PLATFORM=offscreen "$bin/tavrin-bench" --data="$data" "${bench_flags[@]}" \
+    --benchmark_out="$build/bench-results.json" --benchmark_out_format=json "$@"
+  echo "== results also in $build/bench-results.json"
+fi
+
+# ---- the same cases on a PostgreSQL server ----------------------------------------
+
+pg_info="$build/bench-pg-cluster.info"
+pg_data="$build/bench-data-pg"
+
+stop_cluster() {
+  "$root/tests/pg-cluster.sh" stop "$pg_info" || true
+}
+
+# The cluster starts with fsync off, which makes loading quick; the cases run
+# after a restart with fsync on, so that a commit waits for the disk as
+# SQLite's synchronous=FULL does.
+restart_synced() {
+  local dir port _user bindir
+  read -r dir port _user < "$pg_info"
+  bindir=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
+  local as_owner=()
+  [ "$(id -u)" -eq 0 ] && as_owner=(runuser -u postgres --)
+  "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null &&
+    "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+      -o "-c listen_addresses='' -c unix_socket_directories='$dir' -p $port -c fsync=on" start >/dev/null
+}
+
+run_postgres() {
+  echo "== the same cases on PostgreSQL"
+  if ! ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
+    echo "PostgreSQL server binaries are not installed (scripts/install-deps.sh installs them): skipped"
+    return 0
+  fi
+  if [ ! -x "$bin/tavrin-bench-pgdata" ]; then
+    echo "$bin/tavrin-bench-pgdata is missing: build it with  cmake --build $build --target benchmarks" >&2
+    return 1
+  fi
+  trap stop_cluster EXIT
+  "$root/tests/pg-cluster.sh" start "$pg_info" || return 1
+  "$bin/tavrin-bench-pgdata" --from "$data" --cluster "$pg_info" --out "$pg_data" || return 1
+  restart_synced || return 1
+  QT_QPA_PLATFORM=offscreen "$bin/tavrin-bench" --data="$pg_data" "${bench_flags[@]}" \
+    --benchmark_out="$build/bench-pg-results.json" --benchmark_out_format=json "$@" || return 1
+  echo "== results also in $build/bench-pg-results.json"
+  stop_cluster
+  trap - EXIT
+}
+
+pg_failed=0
+if [ "$pg_mode" = "0" ]; then
+  echo "== PostgreSQL: skipped (TAVRIN_BENCH_PG=0)"
+elif ! run_postgres "$@"; then
+  pg_failed=1
+  stop_cluster
+  trap - EXIT
+  echo "== the PostgreSQL cases failed (see above); the others go on" >&2
+fi
+if [ "$pg_mode" = "only" ]; then
+  exit $pg_failed
+fi
+
+ux_flags=("${bench_flags[@]}")
 
 echo "== what the user waits for, on the same data"
 QT_QPA_PLATFORM=offscreen "$bin/tavrin-bench-ux" --data="$data" "${ux_flags[@]}" \
@@ -74,3 +139,4 @@ if [ "${TAVRIN_BENCH_LARGE:-1}" != "0" ]; then
     --benchmark_filter='Save|List|Picker' \
     --benchmark_out="$build/bench-ux-large-results.json" --benchmark_out_format=json "$@"
 fi
+exit $pg_failed
