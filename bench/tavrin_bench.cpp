@@ -833,8 +833,10 @@ public:
             if (c.targetMs > 0)
                 std::snprintf(target, sizeof target, "< %.0f%s", c.targetMs,
                               o.real > c.targetMs ? " **MISSED**" : "");
-            std::snprintf(line, sizeof line, "| %s | %.3f | %.3f | %.1f× | %s | %.3f | %.3f |\n", c.what,
-                          o.real, r.real, r.real > 0 ? o.real / r.real : 0.0, target, o.cpu, r.cpu);
+            // Small ratios with three decimals: on the server ours can be a hundredth of raw.
+            const double ratio = r.real > 0 ? o.real / r.real : 0.0;
+            std::snprintf(line, sizeof line, "| %s | %.3f | %.3f | %.*f× | %s | %.3f | %.3f |\n", c.what,
+                          o.real, r.real, ratio >= 0.095 || ratio == 0 ? 1 : 3, ratio, target, o.cpu, r.cpu);
             out << line;
         }
         out << std::flush;
