@@ -191,14 +191,15 @@ private Q_SLOTS:
 
     // The sums taken in memory equal the database's GROUP BY, row for row and in
     // the same order: names in mixed letter case and other scripts, equal amounts,
-    // empty units, spellings that change from line to line.
+    // empty units, spellings that change from line to line. Enough notes that
+    // both readers get some, and a group's newest spelling lies with either.
     void salesInMemoryEqualTheDatabaseGrouping()
     {
         TTestEnv env;
         const QStringList products = {"bolt", "Bolt", "BOLT", "螺丝", "Écrou", "écrou", "", "nut"};
         const QStringList units = {"pcs", "PCS", "个", ""};
         QRandomGenerator random(7);
-        for (int n = 0; n < 60; ++n) {
+        for (int n = 0; n < 300; ++n) {
             QList<Line> lines;
             for (int i = 0; i < 8; ++i) {
                 const qint64 num = random.bounded(5) * 50;

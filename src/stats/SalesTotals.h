@@ -20,9 +20,10 @@ struct TSaleRow
 // amount first (ties by product, then unit, without letter case). Sums are
 // exact in hundredths. Nothing when the query failed (the error was shown).
 //
-// On the program's SQLite file the lines are read once, in order of storage,
-// and summed in a hash table: SQLite's GROUP BY would sort a year of lines
-// first, three times slower. Other engines group in the database.
+// On the program's SQLite file the lines are read once and summed in a hash
+// table: SQLite's GROUP BY would sort a year of lines first, three times
+// slower. Two readers on their own connections, in one snapshot, each take
+// half of the notes. Other engines group in the database.
 std::optional<QList<TSaleRow>> SalesByProduct(const QString &where, const QVariantList &params);
 
 // The same grouping as one statement for any engine: product, unit, quantity and
