@@ -103,7 +103,7 @@ elif ! run_postgres "$@"; then
   pg_failed=1
   stop_cluster
   trap - EXIT
-  echo "== the PostgreSQL cases failed (see above); the others go on" >&2
+  echo "== the PostgreSQL cases failed (see above)" >&2
 fi
 if [ "$pg_mode" = "only" ]; then
   exit $pg_failed
