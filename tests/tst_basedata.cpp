@@ -16,7 +16,7 @@ int rows(const QString &table)
 
 qint64 idOf(const QString &table, const QString &nameColumn, const QString &name)
 {
-    return GetFirstValue(QString("SELECT MAX(rowid) FROM %1 WHERE %2 = ?").arg(table, nameColumn), {name})
+    return GetFirstValue(QString("SELECT MAX(ID) FROM %1 WHERE %2 = ?").arg(table, nameColumn), {name})
         .toLongLong();
 }
 
