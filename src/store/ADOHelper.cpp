@@ -289,6 +289,11 @@ bool CanConnect(int)
     const bool server = db.driverName() == QStringLiteral("QPSQL");
     if (!db.isOpen())
         return server && reconnectServer();
+    // Inside a transaction the statements themselves show a lost connection,
+    // and a reconnect could not continue the transaction anyway: no probe, so
+    // a save on a server costs no extra round trip per statement.
+    if (g_transactionDepth != 0)
+        return true;
     {
         QSqlQuery q(db);
         if (q.exec(QStringLiteral("SELECT 1")) && q.next())
