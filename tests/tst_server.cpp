@@ -323,6 +323,39 @@ private Q_SLOTS:
         QVERIFY(env.prompts.shown.isEmpty());
     }
 
+    // A save while the server cannot be reached says so (not that the number is
+    // missing), stores nothing, and the same note saves once the server is back.
+    void aSaveWithoutTheServerSaysWhyAndTheNextSaveWorks()
+    {
+        TTestEnv env;
+        QVERIFY(SetNumberingSetting("DeliveryNOPreCustom", "B"));
+        QVERIFY(SetNumberingSetting("DeliveryNOPreDate", "0"));
+        QVERIFY(SetNumberingSetting("DeliveryNOBeginNum", "01"));
+        const QString database = ServerTestEnv::attachedDatabase();
+        const QString away = database + "_away";
+        // The server drops the connection and the database cannot be found again.
+        QVERIFY(ServerTestEnv::run("postgres", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                               "WHERE datname = '" +
+                                                   database + "'"));
+        QVERIFY(ServerTestEnv::run("postgres", "ALTER DATABASE " + database + " RENAME TO " + away));
+
+        TDeliveryNote note;
+        note.DeliveryDate = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+        note.CustomerName = "甲";
+        note.Lines.append({"螺丝", "个", Dec("2"), Dec("1.50"), Dec("3.00"), ""});
+        QString error;
+        QVERIFY(!AddNewDeliveryNote(note, &error));
+        QVERIFY2(error.contains("无法连接数据库服务器") && error.contains(database) &&
+                     error.endsWith("送货单没有保存。"),
+                 qPrintable(error));
+
+        QVERIFY(ServerTestEnv::run("postgres", "ALTER DATABASE " + away + " RENAME TO " + database));
+        QCOMPARE(AddNewDeliveryNote(note, &error).value_or("?"), QString("B01"));
+        QCOMPARE(GetFirstColumn("SELECT Product FROM tb_DeliveryDetail WHERE DeliveryNO = 'B01'"),
+                 QStringList{"螺丝"});
+        QVERIFY(env.prompts.shown.isEmpty());
+    }
+
     void numberingIsSharedThroughTheServer()
     {
         TTestEnv env;

@@ -4,6 +4,7 @@
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
+#include "store/ADOHelper.h"
 #include "store/SharedSettings.h"
 
 #include <QDir>
@@ -87,6 +88,13 @@ QString GetDeliveryNO()
 
 QString DeliveryNOProblem()
 {
+    // The numbering lives on the server: without it there is no number to
+    // give, and the reason is the connection, not the setting.
+    if (NumberingOnServer() && !CanConnect()) {
+        const QString why = DatabaseOpenError();
+        return (why.isEmpty() ? QStringLiteral("无法连接数据库服务器") : why) +
+               QStringLiteral("，送货单没有保存。");
+    }
     if (NumberingOnServer())
         return GetDeliveryNO().trimmed().isEmpty()
                    ? QStringLiteral("送货单号为空：请在“送货单号”窗口中设置起始数，送货单没有保存。")

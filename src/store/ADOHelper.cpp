@@ -215,8 +215,14 @@ bool reconnectServer()
         return false;
     QSqlDatabase db = Database();
     db.close();
-    if (!db.open())
+    if (!db.open()) {
+        g_openError =
+            QStringLiteral("无法连接数据库服务器：") +
+            PlainServerReason(db.lastError().databaseText() + QLatin1Char(' ') + db.lastError().driverText(),
+                              g_server);
         return false;
+    }
+    g_openError.clear();
     QSqlQuery q(db);
     return q.exec(QStringLiteral("SELECT 1")) && q.next();
 }
