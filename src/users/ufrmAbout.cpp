@@ -3,6 +3,7 @@
 #include "TavrinVersion.h"
 #include "config/AppPaths.h"
 #include "widgets/ApplyLanguage.h"
+#include "widgets/WindowKeys.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -102,13 +103,6 @@ void TfrmAbout::showEvent(QShowEvent *event)
 
 void TfrmAbout::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        close();
-        return;
-    default:
+    if (!CloseOnEnterOrEscape(this, event))
         QWidget::keyPressEvent(event);
-    }
 }

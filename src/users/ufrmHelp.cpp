@@ -1,6 +1,7 @@
 #include "users/ufrmHelp.h"
 
 #include "widgets/ApplyLanguage.h"
+#include "widgets/WindowKeys.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -55,13 +56,6 @@ bool TfrmHelp::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmHelp::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        close();
-        return;
-    default:
+    if (!CloseOnEnterOrEscape(this, event))
         QWidget::keyPressEvent(event);
-    }
 }
