@@ -20,6 +20,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -277,17 +278,17 @@ QString BackupFileName(const QDateTime &moment, int copy)
            (copy > 1 ? QStringLiteral("_%1").arg(copy) : QString()) + QStringLiteral(".bak");
 }
 
-TBackupResult BackupDatabaseFile(const QString &database, const QString &folder, const QDateTime &moment)
+namespace {
+
+// A backup is written as a temporary part in the folder and placed under its
+// dated name once whole; a part left by a failure is removed.
+TBackupResult writeBackup(const QString &folder, const QDateTime &moment,
+                          const std::function<bool(const QString &part, QString *why)> &write)
 {
     TBackupResult result;
     if (!prepareFolder(folder, &result.why))
         return result;
-    if (!QFileInfo(database).isFile()) {
-        result.why = QStringLiteral("数据库文件不存在：") + native(database);
-        return result;
-    }
     AppPaths::removeTemporaryFiles(folder, kStalePartSeconds);
-
     QString error;
     const QString part = DbFiles::createTemporaryFile(folder, QStringLiteral("backup"), &error);
     if (part.isEmpty()) {
@@ -299,47 +300,39 @@ TBackupResult BackupDatabaseFile(const QString &database, const QString &folder,
         if (!result.ok)
             QFile::remove(part);
     });
-    {
+    if (!write(part, &result.why))
+        return result;
+    placeBackup(part, folder, moment, result);
+    return result;
+}
+
+} // namespace
+
+TBackupResult BackupDatabaseFile(const QString &database, const QString &folder, const QDateTime &moment)
+{
+    return writeBackup(folder, moment, [&database](const QString &part, QString *why) {
+        if (!QFileInfo(database).isFile()) {
+            *why = QStringLiteral("数据库文件不存在：") + native(database);
+            return false;
+        }
         // VACUUM INTO on a connection of its own: one consistent snapshot, whatever
         // statements the program's connection has open.
         DbFiles::TScopedConnection connection(
             database, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
         if (!connection.isOpen()) {
-            result.why =
-                QStringLiteral("无法读取数据库：") + DbFiles::plainReason(connection.db().lastError());
-            return result;
+            *why = QStringLiteral("无法读取数据库：") + DbFiles::plainReason(connection.db().lastError());
+            return false;
         }
         const DbFiles::TEarlyWriteback writeback(part);
-        if (!DbFiles::exec(connection.db(), QStringLiteral("VACUUM INTO ?"), &error, {part})) {
-            result.why = error;
-            return result;
-        }
-    }
-    placeBackup(part, folder, moment, result);
-    return result;
+        return DbFiles::exec(connection.db(), QStringLiteral("VACUUM INTO ?"), why, {part});
+    });
 }
 
 TBackupResult BackupServerData(const TServerSettings &server, const QString &folder, const QDateTime &moment)
 {
-    TBackupResult result;
-    if (!prepareFolder(folder, &result.why))
-        return result;
-    AppPaths::removeTemporaryFiles(folder, kStalePartSeconds);
-    QString error;
-    const QString part = DbFiles::createTemporaryFile(folder, QStringLiteral("backup"), &error);
-    if (part.isEmpty()) {
-        result.why = QStringLiteral("无法写入备份目录：") + native(folder) + QStringLiteral("（") + error +
-                     QStringLiteral("）");
-        return result;
-    }
-    auto discard = qScopeGuard([&] {
-        if (!result.ok)
-            QFile::remove(part);
+    return writeBackup(folder, moment, [&server](const QString &part, QString *why) {
+        return copyServerInto(server, part, why);
     });
-    if (!copyServerInto(server, part, &result.why))
-        return result;
-    placeBackup(part, folder, moment, result);
-    return result;
 }
 
 bool BackupDatabase(const QString &folder, QString *writtenPath, QString *why)
