@@ -153,15 +153,6 @@ QString UniqueComponentName(const TReport &report, const QString &prefix)
     }
 }
 
-QString BandTagOf(TBandKind kind)
-{
-    static const QStringList tags = {"TfrxReportTitle",   "TfrxPageHeader",  "TfrxHeader",
-                                     "TfrxMasterData",    "TfrxFooter",      "TfrxPageFooter",
-                                     "TfrxReportSummary", "TfrxChild",       "TfrxDetailData",
-                                     "TfrxSubdetailData", "TfrxGroupHeader", "TfrxGroupFooter"};
-    return tags.value(int(kind));
-}
-
 QList<TBandKind> DesignBandKinds()
 {
     return {TBandKind::ReportTitle, TBandKind::PageHeader, TBandKind::Header,       TBandKind::MasterData,

@@ -37,8 +37,7 @@ int FirstReportPage(const TReport &report);
 // A name no object or band of the report has: prefix and the lowest free number.
 QString UniqueComponentName(const TReport &report, const QString &prefix);
 
-// The tag a band of this kind is written with, and the kinds the designer offers.
-QString BandTagOf(TBandKind kind);
+// The kinds of band the designer offers.
 QList<TBandKind> DesignBandKinds();
 QString BandKindTitle(TBandKind kind); // "主数据" …
 

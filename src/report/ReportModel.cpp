@@ -363,15 +363,6 @@ template <class V> void visitPage(V &v, TReportPage &p)
     v.field("Font.Color", p.font.color, d.font.color, ColorCodec{});
 }
 
-QString tagOfBandKind(TBandKind kind)
-{
-    static const QStringList tags = {"TfrxReportTitle",   "TfrxPageHeader",  "TfrxHeader",
-                                     "TfrxMasterData",    "TfrxFooter",      "TfrxPageFooter",
-                                     "TfrxReportSummary", "TfrxChild",       "TfrxDetailData",
-                                     "TfrxSubdetailData", "TfrxGroupHeader", "TfrxGroupFooter"};
-    return tags.value(int(kind));
-}
-
 QString tagOfObjectKind(TObjectKind kind)
 {
     static const QStringList tags = {"TfrxMemoView", "TfrxPictureView", "TfrxLineView", "TfrxShapeView"};
@@ -407,7 +398,7 @@ template <class V> void visitReport(TReport &report, bool loading)
             if (loading)
                 band.kind = BandKindOfTag(band.tag);
             else if (band.tag.isEmpty())
-                band.tag = tagOfBandKind(band.kind);
+                band.tag = BandTagOf(band.kind);
             V bv(band.attributes);
             if (band.kind != TBandKind::Other)
                 visitBand(bv, band);
@@ -422,6 +413,15 @@ template <class V> void visitReport(TReport &report, bool loading)
 }
 
 } // namespace
+
+QString BandTagOf(TBandKind kind)
+{
+    static const QStringList tags = {"TfrxReportTitle",   "TfrxPageHeader",  "TfrxHeader",
+                                     "TfrxMasterData",    "TfrxFooter",      "TfrxPageFooter",
+                                     "TfrxReportSummary", "TfrxChild",       "TfrxDetailData",
+                                     "TfrxSubdetailData", "TfrxGroupHeader", "TfrxGroupFooter"};
+    return tags.value(int(kind));
+}
 
 void LoadReportProperties(TReport &report)
 {

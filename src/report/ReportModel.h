@@ -206,6 +206,8 @@ struct TReport
 
 // Kinds from tags ("TfrxMasterData" → MasterData) and back.
 TBandKind BandKindOfTag(const QString &tag);
+// The tag a band of this kind is written with.
+QString BandTagOf(TBandKind kind);
 TObjectKind ObjectKindOfTag(const QString &tag);
 
 // Reads the typed members from the attribute lists (the reader calls it).
