@@ -1,4 +1,5 @@
 #include "ReadOnlyFile.h"
+#include "ReportFixture.h"
 #include "TestEnv.h"
 
 #include "config/AppPaths.h"
@@ -37,16 +38,6 @@
 namespace {
 
 const QString kShipped = QStringLiteral("三等分（固定行数）");
-
-TReport loadFixture(const QString &file)
-{
-    TReport report;
-    QString error;
-    const QString path = QFINDTESTDATA("data/report/" + file);
-    if (!LoadFr3(path, report, &error))
-        qWarning() << "cannot load" << path << error;
-    return report;
-}
 
 TDesignRef refOf(const TReport &report, const QString &name)
 {
@@ -324,7 +315,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("old.fr3");
         QVERIFY(QFile::copy(QFINDTESTDATA("data/report/old_form.fr3"), path));
-        const TReport original = loadFixture("old_form.fr3");
+        const TReport original = LoadReportFixture("old_form.fr3");
         TReportDesign design;
         QVERIFY(design.open(path));
         QVERIFY(design.moveObjects({refOf(design.report(), "mmTitle")}, 1, 0));

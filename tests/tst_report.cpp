@@ -1,3 +1,4 @@
+#include "ReportFixture.h"
 #include "report/Fr3Reader.h"
 #include "report/Fr3Writer.h"
 #include "report/PictureData.h"
@@ -14,15 +15,6 @@ class TestReport : public QObject
 {
     Q_OBJECT
 
-    static TReport load(const QString &file)
-    {
-        TReport report;
-        QString error;
-        const QString path = QFINDTESTDATA("data/report/" + file);
-        if (!LoadFr3(path, report, &error))
-            qWarning() << "cannot load" << path << error;
-        return report;
-    }
     static const TReportBand *band(const TReport &report, const QString &name)
     {
         for (const TReportPage &page : report.pages)
@@ -175,7 +167,7 @@ private Q_SLOTS:
 
     void readsOldForm()
     {
-        const TReport report = load("old_form.fr3");
+        const TReport report = LoadReportFixture("old_form.fr3");
         QCOMPARE(report.pages.size(), 2);
         // GBK attributes, the memo text in UTF-8.
         QCOMPARE(AttributeValue(report.attributes, "ReportOptions.Name"), QString("送货单（三等分）"));
@@ -256,7 +248,7 @@ private Q_SLOTS:
 
     void readsNewForm()
     {
-        const TReport report = load("new_form.fr3");
+        const TReport report = LoadReportFixture("new_form.fr3");
         QCOMPARE(report.pages.size(), 3); // Datasets, data page, report page
         QCOMPARE(report.pages[0].tag, QString("Datasets"));
         QCOMPARE(AttributeValue(report.attributes, "ReportOptions.Name"), QString("A4 送货单"));
@@ -339,7 +331,7 @@ private Q_SLOTS:
     void roundTrip()
     {
         QFETCH(QString, file);
-        const TReport first = load(file);
+        const TReport first = LoadReportFixture(file);
         QVERIFY(!first.pages.isEmpty());
         const QByteArray written = WriteFr3(first);
         QVERIFY(written.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>"));
@@ -358,7 +350,7 @@ private Q_SLOTS:
 
     void keepsTheTextOfUntouchedAttributes()
     {
-        const QByteArray written = WriteFr3(load("old_form.fr3"));
+        const QByteArray written = WriteFr3(LoadReportFixture("old_form.fr3"));
         // Decimal commas, set and colour texts stay as the file wrote them.
         QVERIFY(written.contains("PaperHeight=\"93,1\""));
         QVERIFY(written.contains("Left=\"37,8\""));
@@ -373,7 +365,7 @@ private Q_SLOTS:
 
     void storesChangedProperties()
     {
-        TReport report = load("new_form.fr3");
+        TReport report = LoadReportFixture("new_form.fr3");
         TReportObject *money = FindReportObject(report, "mmMoney");
         money->left = 42.25;
         money->text = "a\"b<c>&d\r\ne\tf";
