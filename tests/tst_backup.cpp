@@ -3,6 +3,7 @@
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/InstanceLock.h"
+#include "delivery/DeliveryStore.h"
 #include "maintenance/DatabaseBackup.h"
 #include "store/ADOHelper.h"
 #include "store/Schema.h"
@@ -92,6 +93,18 @@ bool onlyOwnerMayRead(const QString &path)
     return (QFile::permissions(path) & others) == 0;
 }
 
+// A note of one line, stored as the editor stores it.
+void storeNote(const QString &no, const QDateTime &when)
+{
+    TDeliveryNote note;
+    note.DeliveryNO = no;
+    note.DeliveryDate = when;
+    note.CustomerName = "客户甲";
+    note.Lines = {{"螺丝 M6", "个", 300_cents, 13_cents, 39_cents, ""}};
+    note.TotalMoney = 39_cents;
+    QVERIFY(AddDeliveryNote(note));
+}
+
 QStringList schemaObjects()
 {
     return GetFirstColumn("SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
@@ -107,19 +120,63 @@ private Q_SLOTS:
     void fileName_data()
     {
         QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<TBackupKind>("kind");
+        QTest::addColumn<int>("copy");
         QTest::addColumn<QString>("name");
-        QTest::newRow("afternoon") << kMoment << "Data_2024_03_05_14：07：09.bak";
-        QTest::newRow("midnight") << QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0))
+        QTest::newRow("afternoon") << kMoment << TBackupKind::Plain << 1 << "Data_2024_03_05_14：07：09.bak";
+        QTest::newRow("midnight") << QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0)) << TBackupKind::Plain << 1
                                   << "Data_2025_01_01_00：00：00.bak";
         QTest::newRow("last second") << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59))
-                                     << "Data_2023_12_31_23：59：59.bak";
+                                     << TBackupKind::Plain << 1 << "Data_2023_12_31_23：59：59.bak";
+        QTest::newRow("second of a second")
+            << kMoment << TBackupKind::Plain << 2 << "Data_2024_03_05_14：07：09_2.bak";
+        QTest::newRow("on closing") << kMoment << TBackupKind::OnExit << 1
+                                    << "Data_2024_03_05_14：07：09_自动.bak";
+        QTest::newRow("by hand") << kMoment << TBackupKind::ByHand << 1
+                                 << "Data_2024_03_05_14：07：09_手动.bak";
+        QTest::newRow("before a restore")
+            << kMoment << TBackupKind::BeforeRestore << 1 << "Data_2024_03_05_14：07：09_还原前.bak";
+        QTest::newRow("third by hand of a second")
+            << kMoment << TBackupKind::ByHand << 3 << "Data_2024_03_05_14：07：09_手动_3.bak";
     }
     void fileName()
     {
         QFETCH(QDateTime, moment);
+        QFETCH(TBackupKind, kind);
+        QFETCH(int, copy);
         QFETCH(QString, name);
-        QCOMPARE(BackupFileName(moment), name);
-        QVERIFY(!BackupFileName(moment).contains(':'));
+        QCOMPARE(BackupFileName(moment, kind, copy), name);
+        QVERIFY(!name.contains(':'));
+        QCOMPARE(BackupKindOfName(name), kind); // the name tells its kind again
+    }
+
+    // Names of every age: older ones carry no mark and are plain backups.
+    void kindOfName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<TBackupKind>("kind");
+        QTest::newRow("old") << "Data_2024_03_05_14：07：09.bak" << TBackupKind::Plain;
+        QTest::newRow("old, second of a second") << "Data_2024_03_05_14：07：09_2.bak" << TBackupKind::Plain;
+        QTest::newRow("on closing") << "Data_2024_03_05_14：07：09_自动.bak" << TBackupKind::OnExit;
+        QTest::newRow("on closing, twelfth")
+            << "Data_2024_03_05_14：07：09_自动_12.bak" << TBackupKind::OnExit;
+        QTest::newRow("by hand") << "Data_2024_03_05_14：07：09_手动.bak" << TBackupKind::ByHand;
+        QTest::newRow("before a restore")
+            << "Data_2024_03_05_14：07：09_还原前.bak" << TBackupKind::BeforeRestore;
+        QTest::newRow("before a restore, second")
+            << "Data_2024_03_05_14：07：09_还原前_2.bak" << TBackupKind::BeforeRestore;
+        QTest::newRow("copied in") << "copied.bak" << TBackupKind::Plain;
+        QTest::newRow("renamed by the user") << "还原前.bak" << TBackupKind::Plain;
+        QTest::newRow("mark not where ours is")
+            << "Data_还原前_2024_03_05_14：07：09.bak" << TBackupKind::Plain;
+        QTest::newRow("ASCII colons") << "Data_2024_03_05_14:07:09_还原前.bak" << TBackupKind::Plain;
+        QTest::newRow("another ending") << "Data_2024_03_05_14：07：09_还原前.bak.txt" << TBackupKind::Plain;
+    }
+    void kindOfName()
+    {
+        QFETCH(QString, name);
+        QFETCH(TBackupKind, kind);
+        QCOMPARE(BackupKindOfName(name), kind);
     }
 
     void defaultFolderIsInHome()
@@ -196,8 +253,9 @@ private Q_SLOTS:
         QVERIFY(secondDone.count() == 1 || secondDone.wait(60000));
         QVERIFY2(first.result().ok, qPrintable(first.result().why));
         QVERIFY2(second.result().ok, qPrintable(second.result().why));
-        QCOMPARE(filesIn(folder),
-                 (QStringList{"Data_2024_03_05_14：07：09.bak", "Data_2024_03_05_14：07：09_2.bak"}));
+        // Without a kind a job is the closing backup.
+        QCOMPARE(filesIn(folder), (QStringList{"Data_2024_03_05_14：07：09_自动.bak",
+                                               "Data_2024_03_05_14：07：09_自动_2.bak"}));
         QVERIFY(first.result().path != second.result().path);
         QCOMPARE(namesIn(first.result().path), QStringList{"甲"});
         QCOMPARE(namesIn(second.result().path), QStringList{"甲"});
@@ -305,6 +363,9 @@ private Q_SLOTS:
                                    "Data_2024_03_05_14：07：09_10.bak",
                                    "Data_2023_12_31_23：59：59.bak",
                                    "Data_2025_01_01_00：00：00.bak",
+                                   "Data_2025_01_01_00：00：00_自动_2.bak",
+                                   "Data_2024_06_01_08：00：01_还原前.bak",
+                                   "Data_2022_01_01_00：00：00_手动.bak",
                                    "copied.bak",
                                    "notes.txt",
                                    AppPaths::temporaryPrefix() + "backup-x1"};
@@ -316,11 +377,132 @@ private Q_SLOTS:
             copied.setFileTime(QDateTime(QDate(2024, 6, 1), QTime(8, 0)), QFileDevice::FileModificationTime));
         copied.close();
         QStringList listed;
-        for (const TBackupFile &file : ListBackupFiles(folder))
+        QList<TBackupKind> kinds;
+        const QList<TBackupFile> files = ListBackupFiles(folder);
+        for (const TBackupFile &file : files) {
             listed << QFileInfo(file.path).fileName();
-        QCOMPARE(listed, (QStringList{"Data_2025_01_01_00：00：00.bak", "copied.bak",
-                                      "Data_2024_03_05_14：07：09_10.bak", "Data_2024_03_05_14：07：09_2.bak",
-                                      "Data_2024_03_05_14：07：09.bak", "Data_2023_12_31_23：59：59.bak"}));
+            kinds << file.kind;
+        }
+        QCOMPARE(listed,
+                 (QStringList{"Data_2025_01_01_00：00：00_自动_2.bak", "Data_2025_01_01_00：00：00.bak",
+                              "Data_2024_06_01_08：00：01_还原前.bak", "copied.bak",
+                              "Data_2024_03_05_14：07：09_10.bak", "Data_2024_03_05_14：07：09_2.bak",
+                              "Data_2024_03_05_14：07：09.bak", "Data_2023_12_31_23：59：59.bak",
+                              "Data_2022_01_01_00：00：00_手动.bak"}));
+        using K = TBackupKind;
+        QCOMPARE(kinds, (QList<K>{K::OnExit, K::Plain, K::BeforeRestore, K::Plain, K::Plain, K::Plain,
+                                  K::Plain, K::Plain, K::ByHand}));
+        QCOMPARE(PreferredBackup(files), 0);
+    }
+
+    // The first offered is the newest backup that is not the data kept before
+    // a restore, however many of those came after it.
+    void preferredBackupSkipsTheDataKeptBeforeARestore_data()
+    {
+        using K = TBackupKind;
+        QTest::addColumn<QList<K>>("kinds"); // newest first
+        QTest::addColumn<int>("preferred");
+        QTest::newRow("none") << QList<K>{} << -1;
+        QTest::newRow("newest on closing") << QList<K>{K::OnExit, K::BeforeRestore} << 0;
+        QTest::newRow("newest before a restore") << QList<K>{K::BeforeRestore, K::ByHand, K::OnExit} << 1;
+        QTest::newRow("two before restores, then an old one")
+            << QList<K>{K::BeforeRestore, K::BeforeRestore, K::Plain} << 2;
+        QTest::newRow("only before restores") << QList<K>{K::BeforeRestore, K::BeforeRestore} << -1;
+    }
+    void preferredBackupSkipsTheDataKeptBeforeARestore()
+    {
+        QFETCH(QList<TBackupKind>, kinds);
+        QFETCH(int, preferred);
+        QList<TBackupFile> files;
+        for (TBackupKind kind : kinds)
+            files.append({QString("/bak/%1.bak").arg(files.size()), kMoment, 1, kind});
+        QCOMPARE(PreferredBackup(files), preferred);
+    }
+
+    // What a backup made by the program holds, read without touching the
+    // program's own database: the notes left (not those in the bin) and the
+    // one stored last, whatever its date.
+    void summaryOfABackup()
+    {
+        TTestEnv env;
+        Clock::setFixed(kMoment);
+        const QString folder = env.home() + "/bak";
+        QString empty;
+        QVERIFY(BackupDatabase(folder, &empty));
+        storeNote("A001", QDateTime(QDate(2024, 3, 1), QTime(9, 15, 30)));
+        storeNote("A002", QDateTime(QDate(2024, 3, 4), QTime(16, 45)));
+        storeNote("A003", QDateTime(QDate(2024, 3, 2), QTime(8, 5))); // stored last, dated earlier
+        storeNote("A004", QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        QVERIFY(DeleteDelivery("A004")); // into the bin
+        Clock::advance(1);
+        QString written;
+        QVERIFY(BackupDatabase(folder, &written, nullptr, TBackupKind::ByHand));
+        addName("甲"); // the program's database goes on; the backup is a file of its own
+
+        const TBackupSummary summary = ReadBackupSummary(written);
+        QVERIFY2(summary.readable, qPrintable(summary.why));
+        QCOMPARE(summary.notes, 3);
+        QCOMPARE(summary.newestNO, QString("A003"));
+        QCOMPARE(summary.newestDate, QDateTime(QDate(2024, 3, 2), QTime(8, 5)));
+        QCOMPARE(summary.newestDate.toString("yyyy-MM-dd HH:mm"), QString("2024-03-02 08:05"));
+
+        const TBackupSummary none = ReadBackupSummary(empty);
+        QVERIFY2(none.readable, qPrintable(none.why));
+        QCOMPARE(none.notes, 0);
+        QVERIFY(none.newestNO.isEmpty());
+        QVERIFY(!none.newestDate.isValid());
+
+        // Only read: nothing written beside the files, the program's data unchanged.
+        QCOMPARE(filesIn(folder), (QStringList{QFileInfo(empty).fileName(), QFileInfo(written).fileName()}));
+        QVERIFY(CanConnect());
+        QCOMPARE(currentNames(), QStringList{"甲"});
+    }
+
+    // A file a restore would refuse says why, and is left as it was.
+    void summaryOfFilesThatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a database") << "garbage"
+                                        << "不是数据库文件，或文件已损坏";
+        QTest::newRow("empty file") << "empty"
+                                    << "文件是空的";
+        QTest::newRow("other SQLite database") << "other"
+                                               << "文件中没有本程序的数据";
+        QTest::newRow("newer program's backup") << "newer"
+                                                << "由更新版本的程序创建";
+        QTest::newRow("notes table missing") << "no notes"
+                                             << "缺少数据表 tb_DeliveryMain";
+        QTest::newRow("missing file") << "missing"
+                                      << "文件不存在";
+    }
+    void summaryOfFilesThatCannotBeRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        TTestEnv env;
+        Clock::setFixed(kMoment);
+        QString path = env.home() + "/bak/offered.bak";
+        QVERIFY(QDir().mkpath(env.home() + "/bak"));
+        if (kind == "newer" || kind == "no notes") {
+            QVERIFY(BackupDatabase(env.home() + "/bak", &path));
+            runOn(path, {kind == "newer" ? QString("PRAGMA user_version = %1").arg(Schema::CurrentVersion + 1)
+                                         : QString("DROP TABLE tb_DeliveryMain")});
+        } else if (kind == "garbage") {
+            writeFile(path, QByteArray(4096, 'x'));
+        } else if (kind == "empty") {
+            writeFile(path, QByteArray());
+        } else if (kind == "other") {
+            runOn(path, {"CREATE TABLE t (x)"});
+        }
+        const QByteArray before = contentOf(path);
+        const QStringList beside = filesIn(env.home() + "/bak");
+        const TBackupSummary summary = ReadBackupSummary(path);
+        QVERIFY(!summary.readable);
+        QCOMPARE(summary.why, reason);
+        QCOMPARE(summary.notes, 0);
+        QCOMPARE(contentOf(path), before);
+        QCOMPARE(filesIn(env.home() + "/bak"), beside);
     }
 
     // One running copy per data folder, held by an operating-system lock.
@@ -614,10 +796,14 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(db + "-shm"));
         QCOMPARE(filesIn(AppPaths::dataDir()).filter("Data.db"), QStringList{"Data.db"});
 
-        // The data as it was just before the restore is kept as a backup.
-        const QString saved = BackupFolder() + '/' + BackupFileName(Clock::now());
+        // The data as it was just before the restore is kept as a backup, named so.
+        const QString saved = BackupFolder() + '/' + BackupFileName(Clock::now(), TBackupKind::BeforeRestore);
+        QCOMPARE(QFileInfo(saved).fileName(), QString("Data_2024_03_05_14：08：09_还原前.bak"));
         QCOMPARE(namesIn(saved), (QStringList{"甲", "乙"}));
         QCOMPARE(filesIn(BackupFolder()).size(), 2);
+        const QList<TBackupFile> listed = ListBackupFiles(BackupFolder());
+        QCOMPARE(listed.first().kind, TBackupKind::BeforeRestore);
+        QCOMPARE(listed[PreferredBackup(listed)].path, backup);
 
         QVERIFY(onlyOwnerMayRead(db));
         QCOMPARE(filesIn(AppPaths::dataDir()).filter(AppPaths::temporaryPrefix()), QStringList());

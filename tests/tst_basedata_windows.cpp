@@ -49,6 +49,14 @@ void clickRow(QTableView *grid, int row)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
+// Ctrl+click: the row joins the selection.
+void ctrlClickRow(QTableView *grid, int row)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, grid->model()->columnCount() - 1));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+}
+
 QString cellText(QTableView *grid, int row, int column)
 {
     return grid->model()->index(row, column).data().toString();
@@ -202,7 +210,8 @@ private Q_SLOTS:
         QCOMPARE(btnUpdate->isEnabled(), !disableAfterChange);
         QCOMPARE(btnDelete->isEnabled(), !disableAfterChange);
 
-        // 清空 empties the edit only; delete acts on the row clicked last, without a question.
+        // 清空 empties the edit only; delete asks about the row clicked last and
+        // acts on it, whatever the edit holds.
         clickRow(sgList, 0);
         const QString newest = cellText(sgList, 0, 1);
         btnClean->click();
@@ -210,9 +219,10 @@ private Q_SLOTS:
         QVERIFY(btnDelete->isEnabled());
         btnUpdate->click();
         QCOMPARE(message(lblMsg), QString("提示: 请填写名称！"));
+        env.prompts.confirmAnswers << true << true;
         btnDelete->click();
         QCOMPARE(message(lblMsg), QString("提示: 删除成功！"));
-        QVERIFY(env.prompts.shown.isEmpty());
+        QCOMPARE(env.prompts.texts(), QStringList("确定删除“Crate”吗？"));
         QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM " + table + " WHERE ID = ?", {newest}).toInt(), 0);
         QCOMPARE(gbList->title(), QString("记录总数: 1"));
         QCOMPARE(btnDelete->isEnabled(), !disableAfterChange);
@@ -242,6 +252,99 @@ private Q_SLOTS:
         w->show();
         QCOMPARE(gbList->title(), QString("记录总数: 2"));
         QCOMPARE(cellText(sgList, 0, 2), QString("Bag"));
+    }
+
+    // 删除 asks first: about the one row by its name, about several selected
+    // rows once by their count. No keeps every row; Yes deletes them all.
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("nameColumn");
+        QTest::addColumn<int>("listColumn");    // where the list shows the name
+        QTest::addColumn<QString>("questionB"); // the question about the row named B
+        QTest::newRow("units") << "TfrmProductUnit"
+                               << "tb_ProductUnit"
+                               << "Name" << 2 << "确定删除“B”吗？";
+        QTest::newRow("directors") << "TfrmDirector"
+                                   << "tb_Director"
+                                   << "Name" << 2 << "确定删除“B”吗？";
+        QTest::newRow("products") << "TfrmProduct"
+                                  << "tb_Product"
+                                  << "Name" << 3 << "确定删除产品“B”吗？";
+        QTest::newRow("customers") << "TfrmCustomer"
+                                   << "tb_Customer"
+                                   << "CustomerName" << 3 << "确定删除客户“B”吗？";
+    }
+    void deleteAsksFirst()
+    {
+        QFETCH(QString, className);
+        QFETCH(QString, table);
+        QFETCH(QString, nameColumn);
+        QFETCH(int, listColumn);
+        QFETCH(QString, questionB);
+        TTestEnv env;
+        for (const char *name : {"A", "B", "C", "D"}) {
+            if (table == "tb_Product")
+                QVERIFY(InsertProduct({0, "", name, "", Dec("1"), ""}));
+            else if (table == "tb_Customer")
+                QVERIFY(InsertCustomer({0, "", name, "", "", ""}));
+            else
+                QVERIFY(InsertName(*NameListOfTable(table), name));
+        }
+        const auto names = [&] {
+            return GetFirstColumn("SELECT " + nameColumn + " FROM " + table + " ORDER BY 1");
+        };
+        const auto owned = programWindow(className);
+        QWidget *w = owned.get();
+        auto *sgList = Child<QTableView>(w, "sgList");
+        auto *btnDelete = Child<QPushButton>(w, "btnDelete");
+        auto *lblMsg = Child<TStatusLabel>(w, "lblMsg");
+        showActive(w);
+        QCOMPARE(column(sgList, listColumn), QStringList({"D", "C", "B", "A"}));
+
+        // One row: No keeps it.
+        clickRow(sgList, 2);
+        btnDelete->click();
+        QCOMPARE(env.prompts.texts(), QStringList(questionB));
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Confirm);
+        QCOMPARE(names(), QStringList({"A", "B", "C", "D"}));
+        QVERIFY(!message(lblMsg).contains("删除"));
+
+        // Yes deletes it.
+        env.prompts.clear();
+        env.prompts.confirmAnswers.enqueue(true);
+        btnDelete->click();
+        QCOMPARE(env.prompts.texts(), QStringList(questionB));
+        QCOMPARE(message(lblMsg), QString("提示: 删除成功！"));
+        QCOMPARE(names(), QStringList({"A", "C", "D"}));
+
+        // Several rows: one question by their count. No keeps them all.
+        clickRow(sgList, 0);     // D
+        ctrlClickRow(sgList, 2); // A
+        env.prompts.clear();
+        btnDelete->click();
+        QCOMPARE(env.prompts.texts(), QStringList("确定删除选中的 2 条记录吗？"));
+        QCOMPARE(names(), QStringList({"A", "C", "D"}));
+
+        // All or none: a row gone meanwhile keeps the others.
+        QVERIFY(DeleteSql("DELETE FROM " + table + " WHERE " + nameColumn + " = 'A'"));
+        env.prompts.clear();
+        env.prompts.confirmAnswers.enqueue(true);
+        btnDelete->click();
+        QCOMPARE(env.prompts.texts(), QStringList("确定删除选中的 2 条记录吗？"));
+        QCOMPARE(message(lblMsg), QString("提示: 删除失败！"));
+        QCOMPARE(names(), QStringList({"C", "D"}));
+
+        // Yes deletes every selected row.
+        clickRow(sgList, 0);     // D
+        ctrlClickRow(sgList, 1); // C
+        env.prompts.clear();
+        env.prompts.confirmAnswers.enqueue(true);
+        btnDelete->click();
+        QCOMPARE(env.prompts.texts(), QStringList("确定删除选中的 2 条记录吗？"));
+        QCOMPARE(message(lblMsg), QString("提示: 删除成功！"));
+        QCOMPARE(names(), QStringList());
     }
 
     void customerWindow()
@@ -316,9 +419,12 @@ private Q_SLOTS:
         QVERIFY(edtCode->text().isEmpty());
         QVERIFY(btnUpdate->isEnabled() && btnDelete->isEnabled());
 
-        // After a delete the buttons still mean the deleted row.
+        // After a delete the buttons still mean the deleted row. The question
+        // names the row as it is now, renamed since the click.
+        env.prompts.confirmAnswers << true << true;
         btnDelete->click();
         QCOMPARE(message(lblMsg), QString("提示: 删除成功！"));
+        QCOMPARE(env.prompts.texts(), QStringList("确定删除客户“”吗？"));
         QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_Customer WHERE id = ?", {obrien}).toInt(), 0);
         QCOMPARE(gbList->title(), QString("客户总数: 1"));
         QVERIFY(btnDelete->isEnabled());
@@ -326,7 +432,7 @@ private Q_SLOTS:
         QCOMPARE(message(lblMsg), QString("提示: 删除失败！"));
         btnUpdate->click();
         QCOMPARE(message(lblMsg), QString("提示: 修改失败！"));
-        QVERIFY(env.prompts.shown.isEmpty());
+        QCOMPARE(env.prompts.shown.size(), 2); // the questions only, no error report
 
         // 刷新 reads the list again and leaves the edits alone.
         edtCode->setText("abc");
@@ -418,6 +524,7 @@ private Q_SLOTS:
         QVERIFY(!btnUpdate->isEnabled() && !btnDelete->isEnabled());
         clickRow(sgList, 0);
         QCOMPARE(edtName->text(), QString("Nut"));
+        env.prompts.confirmAnswers.enqueue(true);
         btnDelete->click();
         QCOMPARE(message(lblMsg), QString("提示: 删除成功！"));
         QVERIFY(!btnUpdate->isEnabled() && !btnDelete->isEnabled());
@@ -528,6 +635,8 @@ private Q_SLOTS:
         QTest::keyClick(cbUnit, Qt::Key_Return); // Enter in a combo presses 增加 too
         QCOMPARE(message(lblMsg), QString("提示: 增加成功！"));
         QCOMPARE(GetFirstColumn("SELECT Unit FROM tb_Product WHERE Name = 'Free'"), QStringList("桶"));
+        // … and joins the unit list; a listed one does not come twice.
+        QCOMPARE(GetProductUnitList(), QStringList({"个", "箱", "桶"}));
 
         // The refresh pictures read their list again, leaving nothing chosen.
         QVERIFY(InsertName(TNameList::ProductUnit, "包"));

@@ -4,8 +4,11 @@
 #include "config/AppPaths.h"
 #include "config/IniHelper.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TestConfig : public QObject
 {
@@ -264,6 +267,47 @@ private Q_SLOTS:
         QString error;
         QCOMPARE(ConfigFile().read(text, &error), TIniFile::ReadState::Failed);
         QVERIFY2(error.contains("Config.ini") && error.contains("太大"), qPrintable(error));
+    }
+
+    // Start-up says once when Config.ini is there but cannot be read: which file,
+    // why, and what that means. A good file, or none, says nothing.
+    void unreadableFileIsSaidAtStart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // empty: nothing to say
+        QTest::newRow("shipped file") << "good" << QString();
+        QTest::newRow("missing") << "missing" << QString();
+        QTest::newRow("far too large") << "large"
+                                       << "文件太大";
+        QTest::newRow("no read permission") << "denied"
+                                            << "Permission denied";
+    }
+    void unreadableFileIsSaidAtStart()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        TTestEnv env(false);
+        const QString path = AppPaths::configFile();
+        if (kind == "missing")
+            QVERIFY(QFile::remove(path));
+        if (kind == "large")
+            writeFile(path, "[Main]\n" + QByteArray(TIniFile::kMaxBytes + 1, '#'));
+        if (kind == "denied") {
+            if (geteuid() == 0)
+                QSKIP("root reads every file");
+            QVERIFY(QFile::setPermissions(path, QFile::Permissions()));
+        }
+        const QString problem = ConfigFileProblem();
+        if (kind == "denied")
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (reason.isEmpty()) {
+            QCOMPARE(problem, QString());
+            return;
+        }
+        QVERIFY2(problem.startsWith("无法读取设置文件 " + QDir::toNativeSeparators(path) + "：") &&
+                     problem.contains(reason) && problem.contains("程序将使用默认设置运行") &&
+                     problem.contains("不会保存送货单"),
+                 qPrintable(problem));
     }
 
     // The settings file holds the scrambled server password: only its owner reads it.

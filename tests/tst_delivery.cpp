@@ -115,7 +115,7 @@ private Q_SLOTS:
         QList<TEditorRow> rows(7);
         rows[0] = {" 螺丝 ", " 个 ", "3", "0.125", "0.38", " 备注 "};
         rows[2] = {"垫片", "包", "1", "1", "", ""}; // amount not yet shown: computed anyway
-        rows[6] = {"", "", "1", "12.5", "12.50", ""};
+        rows[6] = {"垫圈", "", "1", "12.5", "12.50", ""};
         rows[4] = {"  ", "", " ", "", "", "  "}; // blanks only: skipped
         QList<TDeliveryLine> lines;
         QString error;
@@ -147,11 +147,14 @@ private Q_SLOTS:
         QTest::newRow("lone point") << QStringList{"螺丝", "", ".", "5", "", ""}
                                     << "第 2 行的数量不是有效的数字：'.'";
         QTest::newRow("lone minus price")
-            << QStringList{"", "", "2", "-", "", ""} << "第 2 行的单价不是有效的数字：'-'";
-        QTest::newRow("unit only") << QStringList{"", "个", "", "", "", ""} << "第 2 行缺少数量和单价";
-        QTest::newRow("remark only") << QStringList{"", "", "", "", "", "加急"} << "第 2 行缺少数量和单价";
+            << QStringList{"螺丝", "", "2", "-", "", ""} << "第 2 行的单价不是有效的数字：'-'";
+        // Whatever was typed, a line without a name says nothing of what was delivered.
+        QTest::newRow("quantity and price, no name")
+            << QStringList{"", "个", "2", "5", "10.00", ""} << "第 2 行缺少名称及规格";
+        QTest::newRow("unit only") << QStringList{"", "个", "", "", "", ""} << "第 2 行缺少名称及规格";
+        QTest::newRow("remark only") << QStringList{"", "", "", "", "", "加急"} << "第 2 行缺少名称及规格";
         QTest::newRow("amount left after clearing")
-            << QStringList{"", "", "", "", "3.00", ""} << "第 2 行缺少数量和单价";
+            << QStringList{"", "", "", "", "3.00", ""} << "第 2 行缺少名称及规格";
         QTest::newRow("too large") << QStringList{"x", "", "99999999999", "99999999999", "", ""}
                                    << "第 2 行的金额太大";
     }

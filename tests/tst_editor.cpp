@@ -241,6 +241,7 @@ private Q_SLOTS:
         TTestEnv env;
         TShownMain main;
         for (int row : {0, 2, 6}) {
+            main.grid()->item(row, 1)->setText("螺丝");
             QVERIFY(main.typeInto(row, 3, "1"));
             QVERIFY(main.typeInto(row, 4, "12.5"));
         }
@@ -614,6 +615,7 @@ private Q_SLOTS:
             QVERIFY(env.prompts.texts().isEmpty());
             QVERIFY(main.typeInto(0, 1, "垫片"));
             QTRY_VERIFY(QFile::exists(EditorDraftFile()));
+            env.prompts.confirmAnswers.enqueue(true); // "清空" asks before typed lines go
             main.inEditor<QPushButton>("btnClean")->click();
             QVERIFY(!QFile::exists(EditorDraftFile()));
         }
@@ -674,6 +676,9 @@ private Q_SLOTS:
         QCOMPARE(customers->currentText(), QString("正在输入")); // what was typed stays
         QVERIFY(main.window.findChild<QComboBox *>("cbbDirector")->findText("新主管") >= 0);
 
+        main.grid()->item(0, 1)->setText("螺丝");
+        main.grid()->item(0, 3)->setText("1");
+        main.grid()->item(0, 4)->setText("2");
         main.inEditor<QPushButton>("btnOnlyAdd")->click();
         QCOMPARE(status.count(), 1);
         QVERIFY(status.first().first().toString().startsWith("已保存 送货单 "));

@@ -2,6 +2,7 @@
 #include "WorkbookWriter.h"
 
 #include "basedata/CustomerStore.h"
+#include "basedata/NameListStore.h"
 #include "basedata/ProductStore.h"
 #include "import/ImportJob.h"
 #include "import/ImportTemplates.h"
@@ -346,6 +347,34 @@ private Q_SLOTS:
         QCOMPARE(failures[1].row, 5);
         QCOMPARE(failures[2].row, 7);
         QCOMPARE(failures[2].reason, QString("单价为空"));
+    }
+
+    // Each stored product's unit joins the unit list, as when the product
+    // window stores it: once, whatever its letter case or blanks; an empty unit,
+    // and the unit of a row not stored, add nothing.
+    void productUnitsJoinTheList()
+    {
+        TTestEnv env;
+        QVERIFY(InsertName(TNameList::ProductUnit, "Box"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("units.xlsx");
+        QVERIFY(WorkbookWriter::write(path, WorkbookWriter::withTitle({
+                                                {"P1", "螺丝", "个", 1},
+                                                {"P2", "螺母", "箱", 2},
+                                                {"P3", "垫片", "个", 3},
+                                                {"P4", "扳手", " BOX ", 4},
+                                                {"P5", "钳子", "", 5},
+                                                {"P6", "锤子", "桶", "abc"}, // fails: no price
+                                                {"P7", "螺丝", "盒", 6},     // repeat: not stored
+                                            })));
+        auto job = jobFor(TImportKind::Products, path);
+        QVERIFY(job);
+        job->runToEnd();
+        QCOMPARE(job->successCount(), 5);
+        QVERIFY(env.prompts.shown.isEmpty());
+        QCOMPARE(column("SELECT Name FROM tb_ProductUnit ORDER BY ID"), QStringList({"Box", "个", "箱"}));
+        QCOMPARE(column("SELECT Unit FROM tb_Product ORDER BY ID"),
+                 QStringList({"个", "箱", "个", " BOX ", ""}));
     }
 
     // The .xls reader feeds the import the same way.

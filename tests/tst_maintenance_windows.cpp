@@ -9,11 +9,13 @@
 #include "delivery/DeliveryListModel.h"
 #include "delivery/DeliveryListTab.h"
 #include "delivery/DeliveryNote.h"
+#include "delivery/DeliveryStore.h"
 #include "delivery/ProductPickerModel.h"
 #include "maintenance/DatabaseBackup.h"
 #include "maintenance/Scramble.h"
 #include "maintenance/ufrmDatabaseBackup.h"
 #include "maintenance/ufrmDatabaseRestore.h"
+#include "maintenance/ufrmRestoreFromBackup.h"
 #include "maintenance/ufrmSqlServer.h"
 #include "store/ADOHelper.h"
 #include "users/CurrentUser.h"
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -142,6 +145,67 @@ void holdStatementsOpen(TfrmMain &main, const QString &home, QSqlQuery &reader)
     QVERIFY(!direct.exec("VACUUM INTO '" + home + "/direct.bak'"));
 }
 
+void storeNote(const QString &no, const QDateTime &when)
+{
+    TDeliveryNote note;
+    note.DeliveryNO = no;
+    note.DeliveryDate = when;
+    note.CustomerName = "客户甲";
+    note.Lines = {{"螺丝 M6", "个", 300_cents, 13_cents, 39_cents, ""}};
+    note.TotalMoney = 39_cents;
+    QVERIFY(AddDeliveryNote(note));
+}
+
+// Waits until the list has read what each file holds.
+void waitUntilRead(TBackupList *list)
+{
+    QSignalSpy read(list, &TBackupList::summariesRead);
+    if (list->isReading())
+        QVERIFY(read.wait(60000));
+}
+
+// A row of a backup list as shown: file, kind, notes, newest number, its date.
+QStringList rowTexts(TBackupList *list, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < list->columnCount(); ++column)
+        texts << list->item(row, column)->text();
+    return texts;
+}
+
+// Backups of every kind, newest first: the data kept before a restore, one
+// made on closing that a crash left unreadable, one by hand and an old one
+// from before kinds were named.
+struct TBackupsOfEveryKind
+{
+    TTestEnv env;
+    QString folder;
+    QString beforeRestore, damaged, byHand, old;
+
+    TBackupsOfEveryKind()
+    {
+        Clock::setFixed(kMoment);
+        folder = env.home() + "/bak";
+        IniWriteString("Main", "DatabaseBackupPath", folder);
+        SetBackupFolder(folder);
+        storeNote("A001", QDateTime(QDate(2024, 3, 1), QTime(9, 15, 30)));
+        storeNote("A002", QDateTime(QDate(2024, 3, 4), QTime(16, 45)));
+        BackupDatabase(folder, &old);
+        Clock::advance(60);
+        storeNote("A003", QDateTime(QDate(2024, 3, 2), QTime(8, 5))); // stored last, dated earlier
+        BackupDatabase(folder, &byHand, nullptr, TBackupKind::ByHand);
+        Clock::advance(60);
+        damaged = folder + '/' + BackupFileName(Clock::now(), TBackupKind::OnExit);
+        QFile file(damaged);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(4096, 'x'));
+        file.close();
+        Clock::advance(60);
+        storeNote("A004", QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        BackupDatabase(folder, &beforeRestore, nullptr, TBackupKind::BeforeRestore);
+    }
+};
+
 // An administrator or an ordinary user is logged in, with a backup of the data
 // as it was ("甲") and the data changed since ("乙").
 struct TRestoreFixture
@@ -197,11 +261,11 @@ private Q_SLOTS:
         click(&window, "btnBackup");
         QVERIFY(finished.wait(60000));
         QCOMPARE(message(&window), QString("提示：备份数据成功 14:07:09"));
-        QVERIFY(QFileInfo::exists(folder + "/Data_2024_03_05_14：07：09.bak"));
+        QVERIFY(QFileInfo::exists(folder + "/Data_2024_03_05_14：07：09_手动.bak"));
         click(&window, "btnBackup"); // same second: a name of its own
         QVERIFY(finished.wait(60000));
         QCOMPARE(message(&window), QString("提示：备份数据成功 14:07:09"));
-        QVERIFY(QFileInfo::exists(folder + "/Data_2024_03_05_14：07：09_2.bak"));
+        QVERIFY(QFileInfo::exists(folder + "/Data_2024_03_05_14：07：09_手动_2.bak"));
 
         QFile blocker(env.home() + "/blocked"); // even root cannot make a folder there
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -473,8 +537,8 @@ private Q_SLOTS:
             QCOMPARE(closed.size(), 1);
             QCOMPARE(closed[0][0].toBool(), true);
         }
-        const QString manual = folder + "/Data_2024_03_05_14：07：09.bak";
-        const QString onExit = folder + "/Data_2024_03_05_14：07：09_2.bak";
+        const QString manual = folder + "/Data_2024_03_05_14：07：09_手动.bak";
+        const QString onExit = folder + "/Data_2024_03_05_14：07：09_自动.bak";
 
         Clock::advance(60);
         {
@@ -492,7 +556,7 @@ private Q_SLOTS:
             QCOMPARE(env.prompts.texts().last(), QString("提示：还原数据成功，请重新运行程序！"));
         }
         ClearCurrentUser();
-        const QString beforeRestore = folder + "/Data_2024_03_05_14：08：09.bak";
+        const QString beforeRestore = folder + "/Data_2024_03_05_14：08：09_还原前.bak";
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
         for (const QString &path : {manual, onExit, beforeRestore}) {
             QString integrity;
@@ -502,6 +566,136 @@ private Q_SLOTS:
         QVERIFY(OpenDatabase());
         QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryMain").toInt(), 300);
         QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_Product").toInt(), 300);
+    }
+
+    // Both lists show each backup's kind, notes and newest note, read from the
+    // file; one that cannot be read says so and cannot be chosen; the first
+    // choice is the newest ordinary backup that can be, never the data kept
+    // before a restore.
+    void backupListsShowWhatEachFileHolds_data()
+    {
+        QTest::addColumn<bool>("atLogin");
+        QTest::newRow("还原数据") << false;
+        QTest::newRow("从备份还原") << true;
+    }
+    void backupListsShowWhatEachFileHolds()
+    {
+        QFETCH(bool, atLogin);
+        TBackupsOfEveryKind f;
+        std::unique_ptr<QDialog> window;
+        if (atLogin)
+            window = std::make_unique<TfrmRestoreFromBackup>("数据库无法打开");
+        else
+            window = std::make_unique<TfrmDatabaseRestore>();
+        window->show();
+        auto *list = child<TBackupList>(window.get(), "lstBackups");
+        waitUntilRead(list);
+
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(rowTexts(list, 0), (QStringList{"Data_2024_03_05_14：10：09_还原前.bak", "还原前的备份", "4",
+                                                 "A004", "2024-03-05 10:00"}));
+        QCOMPARE(rowTexts(list, 1), (QStringList{"Data_2024_03_05_14：09：09_自动.bak", "关闭时自动备份",
+                                                 "无法读取", "无法读取", "无法读取"}));
+        QCOMPARE(rowTexts(list, 2), (QStringList{"Data_2024_03_05_14：08：09_手动.bak", "手动备份", "3",
+                                                 "A003", "2024-03-02 08:05"}));
+        QCOMPARE(rowTexts(list, 3),
+                 (QStringList{"Data_2024_03_05_14：07：09.bak", "备份", "2", "A002", "2024-03-04 16:45"}));
+        QVERIFY(list->item(1, 0)->toolTip().contains("不是数据库文件，或文件已损坏"));
+
+        // The damaged file was the first choice until it was read.
+        QCOMPARE(list->chosenFile(), f.byHand);
+        if (!atLogin)
+            QCOMPARE(child<QLineEdit>(window.get(), "edtPath")->text(), f.byHand);
+        else
+            QCOMPARE(static_cast<TfrmRestoreFromBackup *>(window.get())->chosenFile(), f.byHand);
+
+        // The user may choose the data kept before a restore, not the damaged file.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0, 0)).center());
+        QCOMPARE(list->chosenFile(), f.beforeRestore);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(1, 0)).center());
+        QCOMPARE(list->chosenFile(), f.beforeRestore);
+        if (!atLogin)
+            QCOMPARE(child<QLineEdit>(window.get(), "edtPath")->text(), f.beforeRestore);
+
+        // Nothing is cut off, and the window fits a small screen.
+        QVERIFY(window->width() <= 1024 && window->height() <= 768);
+        QVERIFY(list->horizontalHeader()->length() <= list->viewport()->width());
+        for (int row = 0; row < list->count(); ++row)
+            for (int column = 0; column < list->columnCount(); ++column)
+                QVERIFY2(list->fontMetrics().horizontalAdvance(list->item(row, column)->text()) <
+                             list->columnWidth(column),
+                         qPrintable(list->item(row, column)->text()));
+    }
+
+    // The data kept before a restore is never the first choice, even the newest.
+    void firstChoiceIsNeverTheDataKeptBeforeARestore_data()
+    {
+        QTest::addColumn<QStringList>("kinds"); // of the files, oldest first
+        QTest::addColumn<int>("chosen");        // index of the first choice in kinds; -1 none
+        QTest::newRow("a restore after a closing") << QStringList{"closing", "before"} << 0;
+        QTest::newRow("two restores after a backup by hand") << QStringList{"hand", "before", "before"} << 0;
+        QTest::newRow("the newest is on closing") << QStringList{"before", "plain", "closing"} << 2;
+        QTest::newRow("only data kept before restores") << QStringList{"before", "before"} << -1;
+    }
+    void firstChoiceIsNeverTheDataKeptBeforeARestore()
+    {
+        QFETCH(QStringList, kinds);
+        QFETCH(int, chosen);
+        TTestEnv env;
+        Clock::setFixed(kMoment);
+        SetBackupFolder(env.home() + "/bak");
+        const QMap<QString, TBackupKind> named = {{"plain", TBackupKind::Plain},
+                                                  {"closing", TBackupKind::OnExit},
+                                                  {"hand", TBackupKind::ByHand},
+                                                  {"before", TBackupKind::BeforeRestore}};
+        QStringList paths;
+        for (const QString &kind : kinds) {
+            QString path;
+            QVERIFY(BackupDatabase(BackupFolder(), &path, nullptr, named[kind]));
+            paths << path;
+            Clock::advance(60);
+        }
+        TfrmDatabaseRestore window;
+        window.show();
+        waitUntilRead(window.lstBackups);
+        const QString expected = chosen < 0 ? QString() : paths[chosen];
+        QCOMPARE(window.lstBackups->chosenFile(), expected);
+        QCOMPARE(window.edtPath->text(), expected);
+    }
+
+    // A path typed or taken from the file chooser chooses its row when listed;
+    // a path already in the box stays when the window is shown again.
+    void typedPathChoosesItsRow()
+    {
+        TBackupsOfEveryKind f;
+        TfrmDatabaseRestore window;
+        window.show();
+        waitUntilRead(window.lstBackups);
+        QCOMPARE(window.lstBackups->chosenFile(), f.byHand);
+
+        window.edtPath->clear();
+        typeText(window.edtPath, " " + f.old);
+        QCOMPARE(window.lstBackups->chosenFile(), f.old);
+        QCOMPARE(window.edtPath->text(), " " + f.old); // the typing is not taken over
+        typeText(window.edtPath, "x");
+        QCOMPARE(window.lstBackups->chosenFile(), QString());
+
+        f.env.prompts.fileAnswers.enqueue(f.beforeRestore);
+        click(&window, "imgSelect");
+        QCOMPARE(window.edtPath->text(), f.beforeRestore);
+        QCOMPARE(window.lstBackups->chosenFile(), f.beforeRestore);
+
+        window.hide();
+        Clock::advance(60);
+        QString newer;
+        QVERIFY(BackupDatabase(f.folder, &newer, nullptr, TBackupKind::OnExit));
+        window.show();
+        waitUntilRead(window.lstBackups);
+        QCOMPARE(window.lstBackups->count(), 5);
+        QCOMPARE(window.edtPath->text(), f.beforeRestore);
+        QCOMPARE(window.lstBackups->chosenFile(), f.beforeRestore);
     }
 
     // While another running copy holds the data folder, the window refuses and says why.

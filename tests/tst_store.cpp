@@ -1,4 +1,5 @@
 #include "ReadOnlyFile.h"
+#include "ServerTestEnv.h"
 #include "TestEnv.h"
 
 #include "common/PasswordHash.h"
@@ -61,7 +62,7 @@ private Q_SLOTS:
         QVERIFY(CanConnect(3));
         for (const QString &table : Schema::TableNames())
             QVERIFY2(GetQuery("SELECT * FROM " + table).isActive(), qPrintable(table));
-        QCOMPARE(Schema::TableNames().size(), 11);
+        QCOMPARE(Schema::TableNames().size(), 13);
 
         QSqlQuery user = GetQuery("SELECT UserName, PWD, Power, Status FROM tb_User");
         QVERIFY(user.next());
@@ -309,6 +310,82 @@ private Q_SLOTS:
         QCOMPARE(GetFirstColumn("SELECT Name FROM tb_Remark"), QStringList{"加急"});
         QVERIFY(!InsertSql("INSERT INTO tb_Remark (Name) VALUES (?)", {"新"}));
         CloseDatabase();
+    }
+
+    // A write the file system refuses says so in the clerk's words, never in
+    // the developer's report, and once for a whole transaction. The caller can
+    // ask why its write failed; one that says so itself keeps the store quiet.
+    void readOnlyWritesSayItPlainly()
+    {
+        if (ServerTestEnv::active())
+            QSKIP("a permission of the SQLite file");
+        TTestEnv env;
+        CloseDatabase();
+        TReadOnlyFile readOnly(AppPaths::databaseFile());
+        QVERIFY(OpenDatabase());
+        QVERIFY(DatabaseIsReadOnly());
+        const QString insert = "INSERT INTO tb_Remark (Name) VALUES (?)";
+        const QStringList said = {"数据库文件只读，无法保存。"};
+
+        QVERIFY(!InsertSql(insert, {"a"}));
+        QVERIFY(LastWriteWasReadOnly());
+        QCOMPARE(env.prompts.texts(), said);
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Error);
+
+        env.prompts.clear();
+        {
+            TTransaction transaction;
+            QVERIFY(!InsertSql(insert, {"b"}));
+            QVERIFY(!InsertSql(insert, {"c"}));
+            QVERIFY(LastWriteWasReadOnly());
+        }
+        QCOMPARE(env.prompts.texts(), said);
+
+        env.prompts.clear();
+        {
+            TQuietReadOnly quiet;
+            TTransaction transaction;
+            QVERIFY(!InsertSql(insert, {"d"}));
+        }
+        QVERIFY(env.prompts.shown.isEmpty());
+        QVERIFY(LastWriteWasReadOnly());
+        // A read in between leaves the answer; the next write starts afresh.
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_Remark").toInt(), 0);
+        QVERIFY(LastWriteWasReadOnly());
+        QVERIFY(!InsertSql("INSERT INTO tb_Remark (NoSuchColumn) VALUES (?)", {"e"}));
+        QVERIFY(!LastWriteWasReadOnly());
+        QCOMPARE(env.prompts.shown.size(), 1);
+        QVERIFY2(env.prompts.shown[0].text.startsWith("函数名：ExecSql"),
+                 qPrintable(env.prompts.shown[0].text));
+        CloseDatabase();
+    }
+
+    // Only SQLite's READONLY code, in any of its extended forms, is read-only.
+    void readOnlyErrorCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("READONLY") << "8" << true;
+        QTest::newRow("READONLY_RECOVERY") << "264" << true;
+        QTest::newRow("READONLY_CANTLOCK") << "520" << true;
+        QTest::newRow("READONLY_ROLLBACK") << "776" << true;
+        QTest::newRow("READONLY_DBMOVED") << "1032" << true;
+        QTest::newRow("READONLY_CANTINIT") << "1288" << true;
+        QTest::newRow("READONLY_DIRECTORY") << "1544" << true;
+        QTest::newRow("PERM") << "3" << false;
+        QTest::newRow("CANTOPEN") << "14" << false;
+        QTest::newRow("IOERR_WRITE") << "778" << false;
+        QTest::newRow("CONSTRAINT_UNIQUE") << "2067" << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void readOnlyErrorCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, readOnly);
+        if (ServerTestEnv::active())
+            QSKIP("SQLite's codes");
+        TTestEnv env;
+        QCOMPARE(IsReadOnlyError(QSqlError("driver", "database", QSqlError::StatementError, code)), readOnly);
     }
 
     void temporaryFilesAreRecognisedAndRemoved()

@@ -26,12 +26,22 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 namespace {
+
+// One line in the editor's grid, so that the note is one that can be stored.
+void typeOneLine(QWidget *editor)
+{
+    auto *grid = Child<QTableWidget>(editor, "sgAdd");
+    grid->item(0, 1)->setText(QStringLiteral("螺丝"));
+    grid->item(0, 3)->setText(QStringLiteral("2"));
+    grid->item(0, 4)->setText(QStringLiteral("1.50"));
+}
 
 int storedNotes()
 {
@@ -131,15 +141,19 @@ private Q_SLOTS:
         showActive(&main);
         auto *customer = Child<QComboBox>(main.editor, "cbbCustomerName");
         customer->setEditText("甲公司");
+        typeOneLine(main.editor);
         auto *target = main.editor->findChild<QPushButton *>(button);
         QVERIFY(target);
         target->setFocus();
         QCOMPARE(QApplication::focusWidget(), target);
+        const bool clearing = button == QLatin1String("btnClean");
+        if (clearing)
+            env.prompts.confirmAnswers.enqueue(true); // typed lines are cleared only when the user says so
         pressOnFocus(key, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(storedNotes(), notes);
         QCOMPARE(customer->currentText(), QString()); // stored and cleared, or cleared
         QVERIFY(previews().isEmpty());                // not "新增并打印"
-        QVERIFY(env.prompts.shown.isEmpty());
+        QCOMPARE(env.prompts.shown.size(), clearing ? 1 : 0);
     }
 
     // Dialogs whose buttons are no auto-default ones, and tool buttons.
@@ -246,6 +260,7 @@ private Q_SLOTS:
             break;
         case 2:
             Child<QComboBox>(main.editor, "cbbCustomerName")->setEditText("乙公司");
+            typeOneLine(main.editor);
             Child<QPushButton>(main.editor, "btnOnlyAdd")->click();
             QCOMPARE(main.list->model->rowCount(), 1);
             break;

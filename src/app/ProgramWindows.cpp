@@ -5,6 +5,7 @@
 #include "basedata/ufrmProductUnit.h"
 #include "basedata/ufrmRemark.h"
 #include "basedata/ufrmStorage.h"
+#include "delivery/ufrmDeliveryBin.h"
 #include "delivery/ufrmDeliveryNO.h"
 #include "import/ufrmImportCustomer.h"
 #include "import/ufrmImportProduct.h"
@@ -28,6 +29,7 @@ void RegisterProgramWindows()
     RegisterWindow<TfrmProduct>();
     RegisterWindow<TfrmProductUnit>();
     RegisterWindow<TfrmDeliveryNO>();
+    RegisterWindow<TfrmDeliveryBin>();
     RegisterWindow<TfrmRemark>();
     RegisterWindow<TfrmDirector>();
     RegisterWindow<TfrmStorage>();

@@ -2,6 +2,7 @@
 
 #include "TavrinVersion.h"
 #include "config/AppPaths.h"
+#include "config/IniHelper.h"
 #include "config/InstanceLock.h"
 #include "maintenance/DatabaseBackup.h"
 #include "store/ADOHelper.h"
@@ -69,6 +70,9 @@ bool PrepareDataFolder(TInstanceLock &lock)
     }
     AppPaths::removeTemporaryFiles(folder);
     AppPaths::seedShippedFiles();
+    // Said once, here: the reads of settings fail quietly all the run.
+    if (const QString problem = ConfigFileProblem(); !problem.isEmpty())
+        MsgError(problem);
     // A backup under way in another copy may share the backup folder: only old parts go.
     LoadBackupFolderSetting();
     AppPaths::removeTemporaryFiles(BackupFolder(), 24 * 3600);

@@ -25,8 +25,8 @@ class TInstanceLock;
 // What the program does before the login, in this order: makes the data folder
 // and takes its lock for the whole run (TInstanceLock on AppPaths::lockFile());
 // removes what an interrupted run left under a temporary name; copies the
-// shipped files that are missing; opens the database, and says at once when its
-// file can only be read. False when another copy already runs on the folder:
-// the user is told ("程序已在运行：…") and the program is to end. A lock file
-// that cannot be made does not stop the program.
+// shipped files that are missing; says when Config.ini cannot be read; opens
+// the database, and says at once when its file can only be read. False when another copy already runs on the
+// folder: the user is told ("程序已在运行：…") and the program is to end. A lock file that cannot be made
+// does not stop the program.
 bool PrepareDataFolder(TInstanceLock &lock);

@@ -217,6 +217,10 @@ void TfrmMain::buildTabs()
     connect(list, &TDeliveryListTab::captionChanged, this,
             [this](const QString &caption) { pgc1->setTabText(pgc1->indexOf(tsHistory), caption); });
     connect(list, &TDeliveryListTab::openRequested, this, &TfrmMain::openNoteForChange);
+    connect(list, &TDeliveryListTab::copyRequested, this, [this](const QString &deliveryNO) {
+        if (editor->CopyAsNew(deliveryNO))
+            pgc1->setCurrentWidget(tsEdit);
+    });
     connect(editor, &TDeliveryEditorTab::notesChanged, list, &TDeliveryListTab::BindDeliveryList);
     connect(editor, &TDeliveryEditorTab::noteAdded, list, &TDeliveryListTab::selectDeliveryNO);
     connect(editor, &TDeliveryEditorTab::printRequested, list,

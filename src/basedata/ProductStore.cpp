@@ -1,5 +1,6 @@
 #include "basedata/ProductStore.h"
 
+#include "basedata/NameListStore.h"
 #include "common/Money.h"
 #include "store/ADOHelper.h"
 
@@ -26,6 +27,14 @@ bool InsertProduct(const TProduct &p)
     return InsertSql(
         QStringLiteral("INSERT INTO tb_Product (Code, Name, Unit, Price, Remark) VALUES (?, ?, ?, ?, ?)"),
         {p.Code, p.Name, p.Unit, p.Price.toDouble(), p.Remark});
+}
+
+bool AddProductUnit(const QString &unit)
+{
+    const QString name = TrimBlanks(unit);
+    if (name.isEmpty() || NameExists(TNameList::ProductUnit, name))
+        return true;
+    return InsertName(TNameList::ProductUnit, name);
 }
 
 bool UpdateProduct(const TProduct &p)

@@ -27,6 +27,11 @@ bool ProductExists(const QString &name);
 // Adds a product; true when a row was added.
 bool InsertProduct(const TProduct &p);
 
+// Puts a product's unit into the unit list (产品单位), trimmed, unless it is
+// empty or listed already (letter case of A–Z ignored), so the unit is offered
+// from then on. True when the unit is listed afterwards or there is none.
+bool AddProductUnit(const QString &unit);
+
 // Writes the five values into the product with p.ID; true when a row changed.
 // Another product may have the same name already.
 bool UpdateProduct(const TProduct &p);

@@ -2,6 +2,8 @@
 #include "config/LanguageHelper.h"
 
 #include "basedata/NameListStore.h"
+#include "store/ADOHelper.h"
+#include "store/Messages.h"
 #include "widgets/ApplyLanguage.h"
 #include "widgets/StatusLabel.h"
 #include "widgets/WindowRegistry.h"
@@ -19,13 +21,15 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace BaseDataWindow {
 
 void InitListGrid(QTableView *grid, TBaseDataModel *model, const QList<int> &widths)
 {
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->setVisible(false);
     grid->verticalHeader()->setDefaultSectionSize(30);
@@ -81,6 +85,54 @@ QLabel *FieldLabel(QWidget *parent, const QString &name, const QString &text, QW
 } // namespace BaseDataWindow
 
 using namespace BaseDataWindow;
+
+TListDelete::TListDelete(QTableView *grid, TBaseDataModel *model, int nameColumn, const QString &question,
+                         QObject *parent)
+    : QObject(parent), m_grid(grid), m_model(model), m_nameColumn(nameColumn), m_question(question)
+{
+    OnListRowClicked(grid, this, [this](int row) {
+        m_id = m_model->textAt(row, 1);
+        m_name = m_model->textAt(row, m_nameColumn);
+    });
+}
+
+TListDelete::TOutcome TListDelete::run(const std::function<bool(qint64 id)> &deleteRow) const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_grid->selectionModel()->selectedIndexes())
+        if (!rows.contains(index.row()))
+            rows.append(index.row());
+    QList<qint64> ids;
+    QString question;
+    if (rows.size() > 1) {
+        std::sort(rows.begin(), rows.end());
+        for (const int row : rows)
+            ids.append(m_model->textAt(row, 1).toLongLong());
+        question = CustomText(QStringLiteral("确定删除选中的 %1 条记录吗？")).arg(rows.size());
+    } else {
+        if (m_id.isEmpty())
+            return TOutcome::Declined;
+        ids.append(m_id.toLongLong());
+        // The row may have been renamed since it was clicked.
+        QString name = m_name;
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            if (m_model->textAt(row, 1) == m_id) {
+                name = m_model->textAt(row, m_nameColumn);
+                break;
+            }
+        }
+        question = CustomText(m_question).arg(name);
+    }
+    if (!MsgConfirm(question))
+        return TOutcome::Declined;
+    TTransaction transaction;
+    if (!transaction.isOpen())
+        return TOutcome::Failed;
+    for (const qint64 id : ids)
+        if (!deleteRow(id))
+            return TOutcome::Failed; // the rows deleted before it come back
+    return transaction.commit() ? TOutcome::Deleted : TOutcome::Failed;
+}
 
 TfrmBaseForm::TfrmBaseForm(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -138,7 +190,8 @@ TfrmBaseForm::TfrmBaseForm(const TNameListSettings &settings, QWidget *parent) :
     auto *model = new TNameListModel(settings.list, settings.nameHeader, this);
     if (settings.centreNumber)
         model->setColumnAlignment(0, Qt::AlignCenter);
-    setList(model, QStringLiteral("记录总数: "), {settings.numberWidth, -1, settings.nameWidth});
+    setList(model, QStringLiteral("记录总数: "), {settings.numberWidth, -1, settings.nameWidth}, 2,
+            QStringLiteral("确定删除“%1”吗？"));
     resize(settings.numberWidth + settings.nameWidth + 60, 600);
     FormCreate();
 }
@@ -148,12 +201,14 @@ void TfrmBaseForm::FormCreate()
     ApplyLanguage(this);
 }
 
-void TfrmBaseForm::setList(TBaseDataModel *model, const QString &countText, const QList<int> &widths)
+void TfrmBaseForm::setList(TBaseDataModel *model, const QString &countText, const QList<int> &widths,
+                           int nameColumn, const QString &deleteQuestion)
 {
     listModel = model;
     m_countText = countText;
     InitListGrid(sgList, model, widths);
     OnListRowClicked(sgList, this, [this](int row) { sgListClick(row); });
+    m_delete = new TListDelete(sgList, model, nameColumn, deleteQuestion, this);
 }
 
 bool TfrmBaseForm::BindList()
@@ -246,13 +301,24 @@ void TfrmBaseForm::btnUpdateClick()
 
 void TfrmBaseForm::btnDeleteClick()
 {
-    if (DeleteName(m_settings.list, FID.toLongLong())) {
+    DeleteListed([this](qint64 id) { return DeleteName(m_settings.list, id); },
+                 m_settings.disableAfterChange);
+}
+
+void TfrmBaseForm::DeleteListed(const std::function<bool(qint64 id)> &deleteRow, bool disableAfterDelete)
+{
+    switch (m_delete->run(deleteRow)) {
+    case TListDelete::TOutcome::Declined:
+        break;
+    case TListDelete::TOutcome::Deleted:
         lblMsg->showMessage(CustomText(QStringLiteral("删除成功！")));
         BindList();
-        if (m_settings.disableAfterChange)
+        if (disableAfterDelete)
             setChangeButtonsEnabled(false);
         ClearInput();
-    } else {
+        break;
+    case TListDelete::TOutcome::Failed:
         lblMsg->showMessage(CustomText(QStringLiteral("删除失败！")));
+        break;
     }
 }

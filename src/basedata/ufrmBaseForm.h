@@ -3,6 +3,7 @@
 #include "store/NameLists.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -15,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class TBaseDataModel;
+class TListDelete;
 class TStatusLabel;
 
 // What sets one simple name-list window apart from another.
@@ -69,9 +71,13 @@ protected:
     virtual void ClearInput();
 
     // Shows the model in sgList; countText is the list caption before the count.
-    void setList(TBaseDataModel *model, const QString &countText, const QList<int> &widths);
+    // 删除 names a row by its text in nameColumn, in deleteQuestion ("…%1…").
+    void setList(TBaseDataModel *model, const QString &countText, const QList<int> &widths, int nameColumn,
+                 const QString &deleteQuestion);
     // Reads the list again and shows the count; false when it could not be read.
     bool BindList();
+    // 删除 through deleteRow (see TListDelete), then the status line and the list.
+    void DeleteListed(const std::function<bool(qint64 id)> &deleteRow, bool disableAfterDelete);
     void setChangeButtonsEnabled(bool enabled);
 
     void showEvent(QShowEvent *event) override;
@@ -86,13 +92,42 @@ protected:
 private:
     TNameListSettings m_settings;
     QString m_countText;
+    TListDelete *m_delete = nullptr;
+};
+
+// 删除 in a base-data list. It acts on every selected row when several are
+// selected, else on the row clicked last; it asks once before, naming that row
+// or counting the selected ones, and deletes them in one transaction, so the
+// rows go all or none.
+class TListDelete : public QObject
+{
+    Q_OBJECT
+public:
+    enum class TOutcome { Declined, Deleted, Failed };
+
+    // The list's column 1 holds the keys; question holds "%1" for the name.
+    TListDelete(QTableView *grid, TBaseDataModel *model, int nameColumn, const QString &question,
+                QObject *parent);
+
+    TOutcome run(const std::function<bool(qint64 id)> &deleteRow) const;
+
+private:
+    QTableView *m_grid;
+    TBaseDataModel *m_model;
+    int m_nameColumn;
+    QString m_question;
+    // The row clicked last, as the list showed it then: the list may have been
+    // read again, or the row deleted, since.
+    QString m_id;
+    QString m_name;
 };
 
 // Shared by the base-data windows.
 namespace BaseDataWindow {
 
-// A list over its model: whole rows selected, nothing edited in place, rows
-// 30 pixels high, the ID column (1) hidden, the given initial column widths.
+// A list over its model: whole rows selected (several with Ctrl or Shift, for
+// 删除), nothing edited in place, rows 30 pixels high, the ID column (1)
+// hidden, the given initial column widths.
 void InitListGrid(QTableView *grid, TBaseDataModel *model, const QList<int> &widths);
 
 // Calls handler with the row a user clicks, or moves to with the keys.

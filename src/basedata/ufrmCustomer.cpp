@@ -77,6 +77,7 @@ TfrmCustomer::TfrmCustomer(QWidget *parent) : QWidget(parent, Qt::Window)
     m_model->setColumnAlignment(0, Qt::AlignCenter);
     InitListGrid(sgList, m_model, {60, -1, 80, 200, 100, 120, 300});
     OnListRowClicked(sgList, this, [this](int row) { sgListClick(row); });
+    m_delete = new TListDelete(sgList, m_model, 3, QStringLiteral("确定删除客户“%1”吗？"), this);
     resize(920, 680);
 
     connect(btnRefreshStudent, &QPushButton::clicked, this, &TfrmCustomer::btnRefreshStudentClick);
@@ -176,11 +177,17 @@ void TfrmCustomer::btnUpdateClick()
 
 void TfrmCustomer::btnDeleteClick()
 {
-    if (DeleteCustomer(FID.toLongLong())) {
+    // The buttons stay enabled, still meaning the row clicked last.
+    switch (m_delete->run(DeleteCustomer)) {
+    case TListDelete::TOutcome::Declined:
+        break;
+    case TListDelete::TOutcome::Deleted:
         lblMsg->showMessage(CustomText(QStringLiteral("删除成功！")));
         BindCustomer();
         ClearInput();
-    } else {
+        break;
+    case TListDelete::TOutcome::Failed:
         lblMsg->showMessage(CustomText(QStringLiteral("删除失败！")));
+        break;
     }
 }

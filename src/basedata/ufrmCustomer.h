@@ -8,6 +8,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class TCustomerListModel;
+class TListDelete;
 class TStatusLabel;
 
 // "客户信息": customers with code, name, contact, telephone and address.
@@ -58,6 +59,7 @@ private:
     void setChangeButtonsEnabled(bool enabled);
 
     TCustomerListModel *m_model = nullptr;
+    TListDelete *m_delete = nullptr;
     QString FID;
     QString FCode;
     QString FCustomerName;

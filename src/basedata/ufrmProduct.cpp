@@ -2,6 +2,7 @@
 #include "config/LanguageHelper.h"
 
 #include "basedata/ProductStore.h"
+#include "store/ADOHelper.h"
 #include "widgets/ComboHelper.h"
 #include "widgets/StatusLabel.h"
 
@@ -43,6 +44,16 @@ bool priceCharAllowed(const QString &text, QChar c)
     if (c == QLatin1Char('-'))
         return text.isEmpty();
     return false;
+}
+
+// Stores the product through store (InsertProduct or UpdateProduct); a new
+// unit goes into the unit list with it, or neither is stored.
+bool saveProduct(bool (*store)(const TProduct &), const TProduct &product)
+{
+    TTransaction transaction;
+    if (!transaction.isOpen())
+        return false;
+    return store(product) && AddProductUnit(product.Unit) && transaction.commit();
 }
 
 } // namespace
@@ -96,7 +107,8 @@ TfrmProduct::TfrmProduct(QWidget *parent) : TfrmBaseForm(parent)
     model->setColumnAlignment(ColUnit, Qt::AlignCenter);
     model->setColumnAlignment(ColPrice, Qt::AlignRight | Qt::AlignVCenter);
     model->setColumnAlignment(ColRemark, Qt::AlignCenter);
-    setList(model, QStringLiteral("产品总数: "), {60, -1, 100, 300, 100, 120, 180});
+    setList(model, QStringLiteral("产品总数: "), {60, -1, 100, 300, 100, 120, 180}, ColName,
+            QStringLiteral("确定删除产品“%1”吗？"));
     gbList->setTitle(QStringLiteral("产品总数: 0"));
     resize(920, 640);
     FormCreate();
@@ -181,7 +193,7 @@ void TfrmProduct::btnAddClick()
         lblMsg->showMessage(CustomText(QStringLiteral("产品名称已存在！")));
         return;
     }
-    if (InsertProduct({0, FCode, FName, FUnit, *ProductPriceFromText(FPrice), FRemark})) {
+    if (saveProduct(InsertProduct, {0, FCode, FName, FUnit, *ProductPriceFromText(FPrice), FRemark})) {
         lblMsg->showMessage(CustomText(QStringLiteral("增加成功！")));
         BindProduct();
         ClearInput();
@@ -194,7 +206,8 @@ void TfrmProduct::btnUpdateClick()
 {
     if (!CheckInput())
         return;
-    if (UpdateProduct({FID.toLongLong(), FCode, FName, FUnit, *ProductPriceFromText(FPrice), FRemark})) {
+    if (saveProduct(UpdateProduct,
+                    {FID.toLongLong(), FCode, FName, FUnit, *ProductPriceFromText(FPrice), FRemark})) {
         lblMsg->showMessage(CustomText(QStringLiteral("修改成功！")));
         BindProduct();
         setChangeButtonsEnabled(false);
@@ -206,14 +219,7 @@ void TfrmProduct::btnUpdateClick()
 
 void TfrmProduct::btnDeleteClick()
 {
-    if (DeleteProduct(FID.toLongLong())) {
-        lblMsg->showMessage(CustomText(QStringLiteral("删除成功！")));
-        BindProduct();
-        setChangeButtonsEnabled(false);
-        ClearInput();
-    } else {
-        lblMsg->showMessage(CustomText(QStringLiteral("删除失败！")));
-    }
+    DeleteListed(DeleteProduct, true);
 }
 
 bool TfrmProduct::eventFilter(QObject *watched, QEvent *event)

@@ -92,3 +92,9 @@ QStringList MoneyDigitColumns(const QString &amountText)
         columns.append(MoneyDigitAt(amountText, p));
     return columns;
 }
+
+bool FitsDigitBoxes(const QString &amountText)
+{
+    // Money9 is the tenth character from the right, the point included.
+    return amountText.size() <= 10;
+}

@@ -24,3 +24,7 @@ QString MoneyDigitAt(const QString &text, int position);
 
 // The nine digit columns of a line amount, Money1 (分) first, Money9 last.
 QStringList MoneyDigitColumns(const QString &amountText);
+
+// Whether the nine digit columns hold the amount's two-decimal text whole (up
+// to 9999999.99; the sign of a negative amount takes a column of its own).
+bool FitsDigitBoxes(const QString &amountText);

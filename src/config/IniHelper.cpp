@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/TextEncoding.h"
 #include "config/AppPaths.h"
+#include "config/LanguageHelper.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,32 +220,41 @@ QByteArray TIniText::bytes() const
 
 TIniFile::TIniFile(QString path, bool ownerOnly) : m_path(std::move(path)), m_ownerOnly(ownerOnly) {}
 
-TIniFile::ReadState TIniFile::read(TIniText &text, QString *error) const
+TIniFile::ReadState TIniFile::readBytes(QByteArray &bytes, QString *reason) const
 {
     QFile file(m_path);
     if (!file.exists())
         return ReadState::Missing;
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("无法读取文件 %1：%2").arg(nativePath(m_path), file.errorString());
+        *reason = file.errorString();
         return ReadState::Failed;
     }
-    if (file.size() > kMaxBytes) {
-        if (error)
-            *error = QStringLiteral("文件 %1 太大（%2 字节，最多 %3 字节），没有读取。")
-                         .arg(nativePath(m_path))
-                         .arg(file.size())
-                         .arg(kMaxBytes);
+    const auto tooLarge = [&](qint64 size) {
+        *reason = QStringLiteral("文件太大（%1 字节，最多 %2 字节）").arg(size).arg(kMaxBytes);
+        return ReadState::Failed;
+    };
+    if (file.size() > kMaxBytes)
+        return tooLarge(file.size());
+    bytes = file.readAll();
+    if (bytes.size() > kMaxBytes) // grown since
+        return tooLarge(bytes.size());
+    if (file.error() != QFileDevice::NoError) {
+        *reason = file.errorString();
         return ReadState::Failed;
     }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() > kMaxBytes || file.error() != QFileDevice::NoError) { // grown, or failed
-        if (error)
-            *error = QStringLiteral("无法读取文件 %1：%2").arg(nativePath(m_path), file.errorString());
-        return ReadState::Failed;
-    }
-    text = TIniText(bytes);
     return ReadState::Ok;
+}
+
+TIniFile::ReadState TIniFile::read(TIniText &text, QString *error) const
+{
+    QByteArray bytes;
+    QString reason;
+    const ReadState state = readBytes(bytes, &reason);
+    if (state == ReadState::Failed && error)
+        *error = QStringLiteral("无法读取文件 %1：%2").arg(nativePath(m_path), reason);
+    if (state == ReadState::Ok)
+        text = TIniText(bytes);
+    return state;
 }
 
 std::optional<QString> TIniFile::value(const QString &section, const QString &key, ReadState *state) const
@@ -330,6 +340,19 @@ std::optional<int> ParseIniInteger(const QString &text)
 TIniFile ConfigFile()
 {
     return TIniFile(AppPaths::configFile(), true);
+}
+
+QString ConfigFileProblem()
+{
+    const TIniFile config = ConfigFile();
+    QByteArray bytes;
+    QString reason;
+    if (config.readBytes(bytes, &reason) != TIniFile::ReadState::Failed)
+        return QString();
+    return CustomText(
+               QStringLiteral(
+                   "无法读取设置文件 %1：%2\r\r程序将使用默认设置运行，在能够读取该文件之前不会保存送货单。"))
+        .arg(nativePath(config.path()), reason);
 }
 
 QString IniReadString(const QString &section, const QString &key, const QString &defaultValue)

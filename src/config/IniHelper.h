@@ -70,6 +70,9 @@ public:
     // or is larger than kMaxBytes.
     ReadState read(TIniText &text, QString *error = nullptr) const;
 
+    // The file's bytes, as read(); on failure *reason says why, without the path.
+    ReadState readBytes(QByteArray &bytes, QString *reason) const;
+
     // The value of the key, or nothing when the file, section or key is absent.
     // A key with nothing after "=" gives the empty text.
     std::optional<QString> value(const QString &section, const QString &key,
@@ -94,6 +97,12 @@ private:
 
 // The program's settings file, Data/Config.ini (owner-only).
 TIniFile ConfigFile();
+
+// What start-up tells the user, once, when Config.ini is there but cannot be
+// read (no permission, far too large): the file, why, and that the program runs
+// on its defaults and stores no note until it can read the file (the note's
+// number lives there). Empty when the file reads or is missing.
+QString ConfigFileProblem();
 QString IniReadString(const QString &section, const QString &key, const QString &defaultValue);
 int IniReadInteger(const QString &section, const QString &key, int defaultValue);
 bool IniReadBool(const QString &section, const QString &key, bool defaultValue);

@@ -9,6 +9,7 @@
 #include "delivery/EditorDraft.h"
 #include "delivery/LineGrid.h"
 #include "delivery/ProductPickerModel.h"
+#include "store/ADOHelper.h"
 #include "store/DataChanges.h"
 #include "store/Lookups.h"
 #include "store/Messages.h"
@@ -34,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -160,6 +162,9 @@ void TDeliveryEditorTab::buildControls()
     btnEdit->setEnabled(false);
     btnClean = named<QPushButton>(this, QStringLiteral("btnClean"));
     btnClean->setText(QStringLiteral("清空"));
+    btnCopyNew = named<QPushButton>(this, QStringLiteral("btnCopyNew"));
+    btnCopyNew->setText(QStringLiteral("复制为新单"));
+    btnCopyNew->setEnabled(false);
 
     auto *grid = new TLineGrid(this);
     grid->setObjectName(QStringLiteral("sgAdd"));
@@ -230,7 +235,7 @@ void TDeliveryEditorTab::buildControls()
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (QPushButton *b : {btnOnlyAdd, btnAddAndPrint, btnEdit, btnClean}) {
+    for (QPushButton *b : {btnOnlyAdd, btnAddAndPrint, btnEdit, btnCopyNew, btnClean}) {
         b->setMinimumWidth(100);
         buttons->addWidget(b);
     }
@@ -243,11 +248,23 @@ void TDeliveryEditorTab::buildControls()
 
     // Customer, then straight to the lines; date and time, which the clock
     // keeps current, come last.
-    const QList<QWidget *> tabOrder = {
-        cbbCustomerName, edtCustomerRealName, edtCustomerPhone,    edtCustomerAddress,
-        sgAdd,           cbbRemarkMain,       cbbDirector,         cbbStorage,
-        cbbAccounting,   btnOnlyAdd,          btnAddAndPrint,      btnEdit,
-        btnClean,        edtDeliveryDate,     stmpckrDeliveryTime, chkUpdateCurTime};
+    const QList<QWidget *> tabOrder = {cbbCustomerName,
+                                       edtCustomerRealName,
+                                       edtCustomerPhone,
+                                       edtCustomerAddress,
+                                       sgAdd,
+                                       cbbRemarkMain,
+                                       cbbDirector,
+                                       cbbStorage,
+                                       cbbAccounting,
+                                       btnOnlyAdd,
+                                       btnAddAndPrint,
+                                       btnEdit,
+                                       btnCopyNew,
+                                       btnClean,
+                                       edtDeliveryDate,
+                                       stmpckrDeliveryTime,
+                                       chkUpdateCurTime};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -278,6 +295,7 @@ void TDeliveryEditorTab::buildControls()
     connect(btnAddAndPrint, &QPushButton::clicked, this, &TDeliveryEditorTab::btnAddAndPrintClick);
     connect(btnEdit, &QPushButton::clicked, this, &TDeliveryEditorTab::btnEditClick);
     connect(btnClean, &QPushButton::clicked, this, &TDeliveryEditorTab::btnCleanClick);
+    connect(btnCopyNew, &QPushButton::clicked, this, &TDeliveryEditorTab::btnCopyNewClick);
 
     connect(grid, &TLineGrid::cellTextEdited, this, &TDeliveryEditorTab::cellEdited);
     // On the press: the cell editor opens there, so no click ever reaches the grid.
@@ -573,11 +591,15 @@ bool TDeliveryEditorTab::takeProduct()
         return false;
     const int row = sgAdd->currentRow() < 0 ? 0 : sgAdd->currentRow();
     lineGrid()->finishEditing();
+    // A quantity typed before the product stays; only an empty one becomes 1.
+    QString quantity = cell(row, TLineGrid::ColNum).trimmed();
+    if (quantity.isEmpty())
+        quantity = QStringLiteral("1");
     setCell(row, TLineGrid::ColProduct, name);
     setCell(row, TLineGrid::ColUnit, text(3).trimmed());
-    setCell(row, TLineGrid::ColNum, QStringLiteral("1"));
+    setCell(row, TLineGrid::ColNum, quantity);
     setCell(row, TLineGrid::ColPrice, text(4));
-    setCell(row, TLineGrid::ColSubTotal, text(4));
+    setCell(row, TLineGrid::ColSubTotal, LineAmountText(quantity, text(4)).value_or(text(4)));
     setCell(row, TLineGrid::ColRemark, text(5));
     sgSelectProduct->hide();
     RecalcAmounts();
@@ -606,7 +628,8 @@ void TDeliveryEditorTab::mnCleanSGAllInputClick()
 
 void TDeliveryEditorTab::tmrUpdateCurTimeTimer()
 {
-    if (!chkUpdateCurTime->isChecked())
+    // A correction keeps the note's own date and time unless the user changes them.
+    if (!chkUpdateCurTime->isChecked() || isCorrecting())
         return;
     const QDateTime now = Clock::now();
     edtDeliveryDate->setDate(now.date());
@@ -615,7 +638,7 @@ void TDeliveryEditorTab::tmrUpdateCurTimeTimer()
 
 void TDeliveryEditorTab::CleanDelivery()
 {
-    m_changingNO.clear();
+    setCorrecting(QString());
     lineGrid()->finishEditing();
     {
         const QSignalBlocker blocker(cbbCustomerName);
@@ -667,19 +690,60 @@ bool TDeliveryEditorTab::GatherDelivery(TDeliveryNote &note, QString *error) con
     return true;
 }
 
-QString TDeliveryEditorTab::addNote()
+bool TDeliveryEditorTab::gatherForSave(TDeliveryNote &note)
 {
     lineGrid()->finishEditing();
-    TDeliveryNote note;
     QString error;
     if (!GatherDelivery(note, &error)) {
         MsgError(error);
-        return QString();
+        return false;
     }
-    const auto stored = AddNewDeliveryNote(note, &error);
+    if (const QString problem = NoteProblem(note); !problem.isEmpty()) {
+        MsgError(CustomText(problem));
+        return false;
+    }
+    if (DatabaseIsReadOnly()) {
+        MsgError(CustomText(QStringLiteral("数据库文件只读，送货单没有保存。")));
+        return false;
+    }
+    // Amounts in figures and capitals stay exact; only the digit boxes of a
+    // printed form would lose their highest digits.
+    const QStringList overflows = DigitBoxOverflows(note);
+    if (!overflows.isEmpty() &&
+        !MsgConfirm(
+            CustomText(QStringLiteral("%1 超出了打印格式的九个数字格，打印时数字格中将缺少最高位"
+                                      "（小写和大写金额不受影响）。\r\r选【是】仍然保存，选【否】返回修改"))
+                .arg(overflows.join(QStringLiteral("、")))))
+        return false;
+    return true;
+}
+
+void TDeliveryEditorTab::showSaveFailure(const QString &error)
+{
+    if (LastWriteWasReadOnly())
+        MsgError(CustomText(QStringLiteral("数据库文件只读，送货单没有保存。")));
+    else if (!error.isEmpty())
+        MsgError(error);
+}
+
+QString TDeliveryEditorTab::addNote()
+{
+    // A note open for correction is stored once more only when the user says so.
+    if (isCorrecting() &&
+        !MsgConfirm(CustomText(QStringLiteral("正在修改送货单 %1。\r\r选【是】将当前内容另存为一张新的送货单"
+                                              "（原送货单不变），选【否】取消操作"))
+                        .arg(m_changingNO)))
+        return QString();
+    TDeliveryNote note;
+    if (!gatherForSave(note))
+        return QString();
+    QString error;
+    const auto stored = [&] {
+        const TQuietReadOnly quiet;
+        return AddNewDeliveryNote(note, &error);
+    }();
     if (!stored) {
-        if (!error.isEmpty())
-            MsgError(error);
+        showSaveFailure(error);
         return QString(); // the editor keeps the note
     }
     Q_EMIT notesChanged();
@@ -687,6 +751,7 @@ QString TDeliveryEditorTab::addNote()
     IncDeliveryNOBeginNum();
     setNumber(GetDeliveryNO());
     CleanDelivery();
+    cbbCustomerName->setFocus(); // the next note starts with its customer
     Q_EMIT statusMessage(CustomText(QStringLiteral("已保存 送货单")) + QLatin1Char(' ') + *stored);
     return *stored;
 }
@@ -705,23 +770,104 @@ void TDeliveryEditorTab::btnAddAndPrintClick()
 
 void TDeliveryEditorTab::btnEditClick()
 {
-    lineGrid()->finishEditing();
+    if (!isCorrecting())
+        return; // only a stored note that is open can be corrected
     TDeliveryNote note;
-    QString error;
-    if (!GatherDelivery(note, &error)) {
-        MsgError(error);
+    if (!gatherForSave(note))
+        return;
+    // Always the note that was opened, whatever the number box was made to show.
+    const QString changed = m_changingNO;
+    note.DeliveryNO = changed;
+    bool replaced = false;
+    {
+        const TQuietReadOnly quiet;
+        replaced = ReplaceDeliveryNote(changed, note);
+    }
+    if (!replaced) {
+        showSaveFailure(QString());
         return;
     }
-    // Always the note that was opened, whatever the number box was made to show.
-    const QString changed = m_changingNO.isEmpty() ? lblDeliveryNO->text() : m_changingNO;
-    note.DeliveryNO = changed;
-    if (!ReplaceDeliveryNote(changed, note))
-        return;
     Q_EMIT notesChanged();
     setNumber(GetDeliveryNO());
-    btnEdit->setEnabled(false);
     CleanDelivery();
+    cbbCustomerName->setFocus();
     Q_EMIT statusMessage(CustomText(QStringLiteral("已修改 送货单")) + QLatin1Char(' ') + changed);
+}
+
+void TDeliveryEditorTab::setCorrecting(const QString &deliveryNO)
+{
+    m_changingNO = deliveryNO;
+    const bool correcting = !deliveryNO.isEmpty();
+    btnEdit->setEnabled(correcting);
+    btnCopyNew->setEnabled(correcting);
+    // Enter stores what is being written: the correction, or a new note.
+    btnEdit->setDefault(correcting);
+    btnAddAndPrint->setDefault(!correcting);
+}
+
+bool TDeliveryEditorTab::hasTypedLines() const
+{
+    const QList<TEditorRow> rows = editorRows();
+    return std::any_of(rows.begin(), rows.end(), [](const TEditorRow &row) { return !IsBlankRow(row); });
+}
+
+void TDeliveryEditorTab::btnCleanClick()
+{
+    if (hasTypedLines() && !MsgConfirm(CustomText(QStringLiteral(
+                               "清空编辑区？已输入的送货单内容将丢失。\r\r选【是】清空，选【否】取消操作"))))
+        return;
+    // After a correction the box would still show the corrected note's number.
+    const bool wasCorrecting = isCorrecting();
+    CleanDelivery();
+    if (wasCorrecting)
+        setNumber(GetDeliveryNO());
+    cbbCustomerName->setFocus();
+}
+
+void TDeliveryEditorTab::btnCopyNewClick()
+{
+    if (!isCorrecting())
+        return;
+    lineGrid()->finishEditing();
+    // The content stays as it is; it is no longer the stored note.
+    setCorrecting(QString());
+    setNumber(GetDeliveryNO());
+    const QDateTime now = Clock::now();
+    edtDeliveryDate->setDate(now.date());
+    stmpckrDeliveryTime->setTime(now.time());
+    scheduleDraft();
+}
+
+bool TDeliveryEditorTab::CopyAsNew(const QString &deliveryNO)
+{
+    const auto note = LoadDeliveryNote(deliveryNO);
+    if (!note) {
+        MsgHint(QStringLiteral("送货单 ") + deliveryNO + QStringLiteral(" 已不存在，请刷新列表。"));
+        return false;
+    }
+    if (!confirmReplacingTypedNote())
+        return false;
+    fillAsNew(*note);
+    return true;
+}
+
+bool TDeliveryEditorTab::confirmReplacingTypedNote() const
+{
+    return !hasTypedLines() ||
+           MsgConfirm(CustomText(QStringLiteral("编辑区中有尚未保存的送货单，继续将替换它的内容。\r\r"
+                                                "选【是】继续，选【否】取消操作")));
+}
+
+void TDeliveryEditorTab::fillAsNew(const TDeliveryNote &note)
+{
+    CleanDelivery();
+    showNote(note);
+    setNumber(GetDeliveryNO());
+    const QDateTime now = Clock::now();
+    edtDeliveryDate->setDate(now.date());
+    stmpckrDeliveryTime->setTime(now.time());
+    scheduleDraft();
+    cbbCustomerName->setFocus();
 }
 
 bool TDeliveryEditorTab::OpenForChange(const QString &deliveryNO)
@@ -735,10 +881,11 @@ bool TDeliveryEditorTab::OpenForChange(const QString &deliveryNO)
         MsgHint(QStringLiteral("送货单 ") + deliveryNO + QStringLiteral(" 已不存在，请刷新列表。"));
         return false;
     }
-    btnEdit->setEnabled(true);
+    if (!confirmReplacingTypedNote())
+        return false;
     CleanDelivery();
     showNote(*note);
-    m_changingNO = note->DeliveryNO;
+    setCorrecting(note->DeliveryNO);
     return true;
 }
 
@@ -832,10 +979,11 @@ bool TDeliveryEditorTab::handleKey(QObject *watched, int key)
         return false;
     if (!isEditorKeyTarget(watched))
         return false;
+    QPushButton *defaultButton = isCorrecting() ? btnEdit : btnAddAndPrint;
     auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
-    if (button && button != btnAddAndPrint)
+    if (button && button != defaultButton)
         return false;
-    btnAddAndPrint->click();
+    defaultButton->click();
     return true;
 }
 
@@ -945,11 +1093,9 @@ void TDeliveryEditorTab::restoreDraft(const TEditorDraft &draft)
     CleanDelivery();
     // A correction goes on only while its note is still stored; else it becomes a new note.
     const bool changing = !draft.ChangingNO.isEmpty() && LoadDeliveryNote(draft.ChangingNO).has_value();
-    if (changing) {
+    if (changing)
         setNumber(draft.ChangingNO);
-        m_changingNO = draft.ChangingNO;
-    }
-    btnEdit->setEnabled(changing);
+    setCorrecting(changing ? draft.ChangingNO : QString());
     const QDateTime date = DateFromStoredText(draft.DeliveryDate);
     if (date.isValid()) {
         edtDeliveryDate->setDate(date.date());

@@ -33,6 +33,11 @@ public:
 
     // Loads a stored note for change (administrators only).
     bool OpenForChange(const QString &deliveryNO);
+    // Fills the editor with a stored note's customer and lines as a new note:
+    // the next number, today's date, nothing stored until "新增".
+    bool CopyAsNew(const QString &deliveryNO);
+    // Whether a stored note is open for correction.
+    bool isCorrecting() const { return !m_changingNO.isEmpty(); }
 
 Q_SIGNALS:
     void notesChanged();                       // the list must be filled again
@@ -52,7 +57,8 @@ private Q_SLOTS:
     void btnOnlyAddClick();
     void btnAddAndPrintClick();
     void btnEditClick();
-    void btnCleanClick() { CleanDelivery(); }
+    void btnCleanClick();
+    void btnCopyNewClick();
     void edtTotalMoneyChange();
     void sgSelectProductClick();
     void mnCleanSGInputClick();
@@ -60,6 +66,17 @@ private Q_SLOTS:
 
 private:
     void CleanDelivery();
+    // Enters or leaves the correction of a stored note: "修改" and its Enter.
+    void setCorrecting(const QString &deliveryNO);
+    // Whether anything that would be lost is typed in the lines.
+    bool hasTypedLines() const;
+    // Asks before typed lines give way to another note; true to go on.
+    bool confirmReplacingTypedNote() const;
+    // Gathers the note and checks it as a save must; false when the user is
+    // told why not, or chose not to store it.
+    bool gatherForSave(TDeliveryNote &note);
+    void showSaveFailure(const QString &error);
+    void fillAsNew(const TDeliveryNote &note);
     // The note as the editor holds it; false (with *error) when a line is not a number.
     bool GatherDelivery(TDeliveryNote &note, QString *error) const;
     void RecalcAmounts();
@@ -110,6 +127,7 @@ private:
     QPushButton *btnAddAndPrint = nullptr;
     QPushButton *btnEdit = nullptr;
     QPushButton *btnClean = nullptr;
+    QPushButton *btnCopyNew = nullptr;
     QLineEdit *edtCustomerRealName = nullptr;
     QLineEdit *edtCustomerPhone = nullptr;
     QLineEdit *edtCustomerAddress = nullptr;

@@ -60,27 +60,16 @@ const QList<int> &TDeliveryListModel::columnWidths()
     return widths;
 }
 
-QString TDeliveryListModel::filterCondition() const
+bool TDeliveryListModel::refresh(const TDeliveryQuery &query)
 {
-    return m_from.isEmpty() ? QString() : QStringLiteral(" AND DeliveryDate BETWEEN ? AND ?");
-}
-
-QVariantList TDeliveryListModel::filterValues() const
-{
-    return m_from.isEmpty() ? QVariantList() : QVariantList{m_from, m_to};
-}
-
-bool TDeliveryListModel::refresh(TDeliveryFilter filter)
-{
-    const auto [from, to] = FilterRange(filter);
     bool ok = false;
-    const int total = CountDeliveries(filter, &ok);
+    const int total = CountDeliveries(query, &ok);
     if (!ok)
         return false;
     beginResetModel();
-    m_filter = filter;
-    m_from = from;
-    m_to = to;
+    m_query = query;
+    m_values.clear();
+    m_condition = DeliveryQueryCondition(query, m_values);
     m_total = total;
     m_pages.clear();
     m_pageUse.clear();
@@ -121,8 +110,8 @@ QList<qint64> TDeliveryListModel::pageKeys(int number) const
         consider(true, before.value().last, qint64(number - before.key() - 1) * kPageRows);
     }
 
-    QString sql = QStringLiteral("SELECT ID FROM tb_DeliveryMain WHERE 1 = 1") + filterCondition();
-    QVariantList values = filterValues();
+    QString sql = QStringLiteral("SELECT ID FROM tb_DeliveryMain WHERE 1 = 1") + m_condition;
+    QVariantList values = m_values;
     if (bound) {
         sql += downwards ? QStringLiteral(" AND ID < ?") : QStringLiteral(" AND ID > ?");
         values.append(*bound);
@@ -145,14 +134,26 @@ QList<TDeliveryListModel::TRow> TDeliveryListModel::rowsOfKeys(const QList<qint6
 {
     if (keys.isEmpty())
         return {};
-    QVariantList values = {keys.last(), keys.first()};
-    QString sql = QStringLiteral("SELECT ") + kColumns +
-                  QStringLiteral(" FROM tb_DeliveryMain WHERE ID BETWEEN ? AND ?");
-    if (!m_from.isEmpty()) {
-        sql += QStringLiteral(" AND +DeliveryDate BETWEEN ? AND ?");
-        values << m_from << m_to;
+    QVariantList values;
+    QString sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM tb_DeliveryMain WHERE ");
+    if (m_query.isPlainFilter()) {
+        // The listed notes lie close together: the range of keys, less the
+        // notes of other days.
+        sql += QStringLiteral("ID BETWEEN ? AND ?");
+        values << keys.last() << keys.first();
+        const auto [from, to] = FilterRange(m_query.filter);
+        if (!from.isEmpty()) {
+            sql += QStringLiteral(" AND +DeliveryDate BETWEEN ? AND ?");
+            values << from << to;
+        }
+    } else {
+        // Found notes may lie far apart: exactly these keys.
+        sql += QStringLiteral("ID IN (") +
+               QStringList(keys.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        for (qint64 key : keys)
+            values << key;
     }
-    QSqlQuery query = GetQuery(sql + QStringLiteral(" ORDER BY ID DESC"), values);
+    QSqlQuery query = GetQuery(sql, values);
     QHash<qint64, TRow> byKey;
     while (query.isActive() && query.next()) {
         TRow row;
@@ -194,14 +195,14 @@ QString TDeliveryListModel::deliveryNOAt(int row) const
 int TDeliveryListModel::rowOfDeliveryNO(const QString &deliveryNO)
 {
     QSqlQuery key =
-        GetQuery(QStringLiteral("SELECT ID FROM tb_DeliveryMain WHERE DeliveryNO = ?") + filterCondition(),
-                 QVariantList{deliveryNO} + filterValues());
+        GetQuery(QStringLiteral("SELECT ID FROM tb_DeliveryMain WHERE DeliveryNO = ?") + m_condition,
+                 QVariantList{deliveryNO} + m_values);
     if (!key.isActive() || !key.next())
         return -1;
     // Its row is the number of listed notes with a higher key.
     QSqlQuery above =
-        GetQuery(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain WHERE ID > ?") + filterCondition(),
-                 QVariantList{key.value(0)} + filterValues());
+        GetQuery(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain WHERE ID > ?") + m_condition,
+                 QVariantList{key.value(0)} + m_values);
     if (!above.isActive() || !above.next())
         return -1;
     const int row = above.value(0).toInt();

@@ -18,11 +18,11 @@ class TDeliveryListModel : public THeaderedTableModel
 public:
     explicit TDeliveryListModel(QObject *parent = nullptr);
 
-    // Counts the notes of the filter and forgets the rows held; false when the
+    // Counts the notes of the query and forgets the rows held; false when the
     // count failed (the old rows stay).
-    bool refresh(TDeliveryFilter filter);
+    bool refresh(const TDeliveryQuery &query);
 
-    TDeliveryFilter filter() const { return m_filter; }
+    const TDeliveryQuery &query() const { return m_query; }
     int totalCount() const { return m_total; }
     QString deliveryNOAt(int row) const;
     int rowOfDeliveryNO(const QString &deliveryNO); // -1 when not listed
@@ -47,11 +47,9 @@ private:
     const QList<TRow> *page(int number) const;
     QList<qint64> pageKeys(int number) const;
     QList<TRow> rowsOfKeys(const QList<qint64> &keys) const;
-    QString filterCondition() const;
-    QVariantList filterValues() const;
-
-    TDeliveryFilter m_filter = TDeliveryFilter::All;
-    QString m_from, m_to;
+    TDeliveryQuery m_query;
+    QString m_condition; // " AND …" of the query, and its values
+    QVariantList m_values;
     int m_total = 0;
     // Rows of the pages shown lately (at most kKeptPages), and the key bounds of
     // every page read since the last refresh.

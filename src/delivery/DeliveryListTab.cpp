@@ -1,8 +1,10 @@
 #include "delivery/DeliveryListTab.h"
 
+#include "config/Clock.h"
 #include "config/IniHelper.h"
 #include "config/LanguageHelper.h"
 #include "delivery/DeliveryListModel.h"
+#include "delivery/ufrmDeliveryBin.h"
 #include "printing/PrintJob.h"
 #include "printing/TemplateList.h"
 #include "printing/ufrmPreview.h"
@@ -11,13 +13,19 @@
 #include "widgets/ApplyLanguage.h"
 #include "widgets/WindowRegistry.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,8 +67,11 @@ TDeliveryListTab::TDeliveryListTab(QWidget *parent) : QWidget(parent)
     btnPreview->setObjectName(QStringLiteral("btnPreview"));
     btnPrint = new QPushButton(QStringLiteral("打印"), this);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    btnExportPdf = new QPushButton(QStringLiteral("导出PDF"), this);
+    btnExportPdf->setObjectName(QStringLiteral("btnExportPdf"));
     SetEnterButton(this, btnPrint);
     connect(imgRefreshTemplate, &QToolButton::clicked, this, &TDeliveryListTab::ListTemplatesIntoBox);
+    connect(btnExportPdf, &QPushButton::clicked, this, &TDeliveryListTab::ExportPdf);
     connect(btnPreview, &QPushButton::clicked, this, [this] { PrintDelivery(true); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { PrintDelivery(false); });
 
@@ -75,6 +86,7 @@ TDeliveryListTab::TDeliveryListTab(QWidget *parent) : QWidget(parent)
     sgList->verticalHeader()->setVisible(false);
     sgList->verticalHeader()->setDefaultSectionSize(30);
     sgList->setContextMenuPolicy(Qt::CustomContextMenu);
+    sgList->installEventFilter(this);
     // The first widths, set once: a refill keeps the widths the user gave the columns.
     const QList<int> &widths = TDeliveryListModel::columnWidths();
     for (int i = 0; i < widths.size(); ++i)
@@ -85,6 +97,8 @@ TDeliveryListTab::TDeliveryListTab(QWidget *parent) : QWidget(parent)
     const QList<std::tuple<QString, QString, void (TDeliveryListTab::*)()>> items = {
         {QStringLiteral("mniEditDelivery"), QStringLiteral("修改选中收据(&E)"),
          &TDeliveryListTab::sgListDblClick},
+        {QStringLiteral("mniCopyDelivery"), QStringLiteral("复制为新单(&N)"),
+         &TDeliveryListTab::mniCopyDeliveryClick},
         {QStringLiteral("mniDeleteDelivery"), QStringLiteral("删除选中收据(&D)"),
          &TDeliveryListTab::mniDeleteDeliveryClick},
         {QStringLiteral("mniDeleteAllDelivery"), QStringLiteral("删除所有收据(&C)"),
@@ -101,6 +115,13 @@ TDeliveryListTab::TDeliveryListTab(QWidget *parent) : QWidget(parent)
     QAction *previewItem = pmList->addAction(QStringLiteral("预览选中收据(&V)"));
     previewItem->setObjectName(QStringLiteral("mniPreviewDelivery"));
     connect(previewItem, &QAction::triggered, this, [this] { PrintDelivery(true); });
+    QAction *pdfItem = pmList->addAction(QStringLiteral("导出PDF(&F)"));
+    pdfItem->setObjectName(QStringLiteral("mniExportPdf"));
+    connect(pdfItem, &QAction::triggered, this, &TDeliveryListTab::ExportPdf);
+    pmList->addSeparator();
+    QAction *binItem = pmList->addAction(QStringLiteral("回收站(&R)…"));
+    binItem->setObjectName(QStringLiteral("mniDeliveryBin"));
+    connect(binItem, &QAction::triggered, this, &TDeliveryListTab::mniDeliveryBinClick);
     connect(sgList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { pmList->popup(sgList->viewport()->mapToGlobal(pos)); });
     connect(sgList, &QTableView::doubleClicked, this, &TDeliveryListTab::sgListDblClick);
@@ -115,9 +136,92 @@ TDeliveryListTab::TDeliveryListTab(QWidget *parent) : QWidget(parent)
     filterRow->addStretch(1);
     filterRow->addWidget(btnPreview);
     filterRow->addWidget(btnPrint);
+    filterRow->addWidget(btnExportPdf);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filterRow);
+    layout->addWidget(buildSearchRow());
     layout->addWidget(sgList, 1);
+}
+
+QWidget *TDeliveryListTab::buildSearchRow()
+{
+    auto *row = new QWidget(this);
+    edtSearch = new QLineEdit(row);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    edtSearch->setClearButtonEnabled(true);
+    edtSearch->setPlaceholderText(QStringLiteral("单号、客户、联系人、电话、备注或产品名称"));
+    edtSearch->setMinimumWidth(280);
+    auto *lblSearch = new QLabel(QStringLiteral("查找"), row);
+    lblSearch->setObjectName(QStringLiteral("lblSearch"));
+    lblSearch->setBuddy(edtSearch);
+    chkDateRange = new QCheckBox(QStringLiteral("日期从"), row);
+    chkDateRange->setObjectName(QStringLiteral("chkDateRange"));
+    const QDate today = Clock::today();
+    edtDateFrom = new QDateEdit(QDate(today.year(), today.month(), 1), row);
+    edtDateFrom->setObjectName(QStringLiteral("edtDateFrom"));
+    edtDateTo = new QDateEdit(today, row);
+    edtDateTo->setObjectName(QStringLiteral("edtDateTo"));
+    for (QDateEdit *date : {edtDateFrom, edtDateTo}) {
+        date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        date->setCalendarPopup(true);
+        date->setEnabled(false);
+    }
+    edtDateFrom->setAccessibleName(QStringLiteral("日期从"));
+    auto *lblTo = new QLabel(QStringLiteral("至"), row);
+    lblTo->setObjectName(QStringLiteral("lblDateTo"));
+    lblTo->setBuddy(edtDateTo);
+
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(250);
+    connect(m_searchTimer, &QTimer::timeout, this, &TDeliveryListTab::BindDeliveryList);
+    connect(edtSearch, &QLineEdit::textChanged, m_searchTimer, qOverload<>(&QTimer::start));
+    connect(edtSearch, &QLineEdit::returnPressed, this, [this] {
+        m_searchTimer->stop();
+        BindDeliveryList();
+        sgList->setFocus();
+    });
+    connect(chkDateRange, &QCheckBox::toggled, this, [this](bool on) {
+        edtDateFrom->setEnabled(on);
+        edtDateTo->setEnabled(on);
+        BindDeliveryList();
+    });
+    for (QDateEdit *date : {edtDateFrom, edtDateTo})
+        connect(date, &QDateEdit::dateChanged, m_searchTimer, qOverload<>(&QTimer::start));
+
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lblSearch);
+    layout->addWidget(edtSearch, 1);
+    layout->addSpacing(24);
+    layout->addWidget(chkDateRange);
+    layout->addWidget(edtDateFrom);
+    layout->addWidget(lblTo);
+    layout->addWidget(edtDateTo);
+    layout->addStretch(1);
+    return row;
+}
+
+TDeliveryQuery TDeliveryListTab::currentQuery() const
+{
+    TDeliveryQuery query;
+    query.filter = static_cast<TDeliveryFilter>(qMax(0, cbbListFilter->currentIndex()));
+    query.text = edtSearch->text();
+    if (chkDateRange->isChecked()) {
+        query.from = edtDateFrom->date();
+        query.to = edtDateTo->date();
+    }
+    return query;
+}
+
+bool TDeliveryListTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == sgList && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        mniDeleteDeliveryClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TDeliveryListTab::FormShow()
@@ -159,19 +263,24 @@ void TDeliveryListTab::cbbTemplateChange()
 
 void TDeliveryListTab::PrintDelivery(bool preview)
 {
-    const QString no = currentDeliveryNO();
-    if (no.isEmpty()) {
+    const QStringList nos = selectedDeliveryNOs();
+    if (nos.isEmpty()) {
         MsgHint(QStringLiteral("请先在列表中选择要打印的送货单。"));
         return;
     }
-    printNote(no, preview);
+    printNotes(nos, preview);
 }
 
 TfrmPreview *TDeliveryListTab::printNote(const QString &deliveryNO, bool preview)
 {
+    return printNotes({deliveryNO}, preview);
+}
+
+TfrmPreview *TDeliveryListTab::printNotes(const QStringList &deliveryNOs, bool preview)
+{
     TDeliveryPrint print;
     QString message;
-    if (!PrepareDeliveryPrint(deliveryNO, cbbTemplate->currentText(), print, &message)) {
+    if (!PrepareDeliveryPrints(deliveryNOs, cbbTemplate->currentText(), print, &message)) {
         MsgHint(message);
         return nullptr;
     }
@@ -185,9 +294,52 @@ TfrmPreview *TDeliveryListTab::printNote(const QString &deliveryNO, bool preview
     return window;
 }
 
+void TDeliveryListTab::ExportPdf()
+{
+    const QStringList nos = selectedDeliveryNOs();
+    if (nos.isEmpty()) {
+        MsgHint(QStringLiteral("请先在列表中选择要打印的送货单。"));
+        return;
+    }
+    const QString templateName = cbbTemplate->currentText();
+    // Several notes: one file each into a folder, or all of them in one file.
+    if (nos.size() > 1 &&
+        MsgConfirm(
+            CustomText(QStringLiteral("将导出 %1 张送货单。\r\r选【是】每张送货单导出为一个PDF文件（"
+                                      "以送货单号命名，放入选择的文件夹），选【否】全部导出到一个PDF文件"))
+                .arg(nos.size()))) {
+        const QString folder =
+            Prompts().existingDirectory(CustomText(QStringLiteral("选择导出文件夹")), QString());
+        if (folder.isEmpty())
+            return;
+        QStringList written;
+        QString message;
+        if (!PrintDeliveriesToPdfFolder(nos, templateName, folder, &written, &message))
+            MsgError(message);
+        else
+            MsgDone(CustomText(QStringLiteral("已导出 %1 个PDF文件到 %2"))
+                        .arg(written.size())
+                        .arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    TDeliveryPrint print;
+    QString message;
+    if (!PrepareDeliveryPrints(nos, templateName, print, &message)) {
+        MsgHint(message);
+        return;
+    }
+    const QString path = Prompts().saveFileName(CustomText(QStringLiteral("导出PDF")),
+                                                PdfFileNameOf(nos.first()), QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!PrintToPdf(print, path, &message))
+        MsgError(message);
+}
+
 void TDeliveryListTab::BindDeliveryList()
 {
-    if (!model->refresh(static_cast<TDeliveryFilter>(cbbListFilter->currentIndex())))
+    m_searchTimer->stop();
+    if (!model->refresh(currentQuery()))
         return; // the list and its caption keep what they showed
     if (model->rowCount() > 0)
         sgList->selectRow(0);
@@ -209,6 +361,21 @@ QString TDeliveryListTab::currentDeliveryNO() const
 {
     const QModelIndex current = sgList->currentIndex();
     return current.isValid() ? model->deliveryNOAt(current.row()) : QString();
+}
+
+QStringList TDeliveryListTab::selectedDeliveryNOs() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : sgList->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QStringList nos;
+    for (int row : rows)
+        nos.append(model->deliveryNOAt(row));
+    if (nos.isEmpty() && !currentDeliveryNO().isEmpty())
+        nos.append(currentDeliveryNO());
+    nos.removeAll(QString());
+    return nos;
 }
 
 bool TDeliveryListTab::selectDeliveryNO(const QString &deliveryNO)
@@ -238,11 +405,39 @@ void TDeliveryListTab::mniDeleteDeliveryClick()
         MsgHint(QStringLiteral("只有管理员才能删除送货单！"));
         return;
     }
-    const QString no = currentDeliveryNO();
-    if (no.isEmpty())
+    const QStringList nos = selectedDeliveryNOs();
+    if (nos.isEmpty())
         return;
-    DeleteDelivery(no);
-    BindDeliveryList();
+    // A few numbers are named; more are counted.
+    const QString which = nos.size() <= 5
+                              ? CustomText(QStringLiteral("送货单 %1")).arg(nos.join(QStringLiteral("、")))
+                              : CustomText(QStringLiteral("%1 张送货单")).arg(nos.size());
+    if (!MsgConfirm(
+            CustomText(QStringLiteral("确定删除%1吗？\r\r删除的送货单放入回收站，管理员可以从回收站还原。"))
+                .arg(which)))
+        return;
+    const int row = sgList->currentIndex().row();
+    if (DeleteDeliveries(nos)) {
+        BindDeliveryList();
+        // The keyboard stays where it was: on the note that took the deleted one's place.
+        if (model->rowCount() > 0)
+            sgList->selectRow(qBound(0, row, model->rowCount() - 1));
+    }
+}
+
+void TDeliveryListTab::mniCopyDeliveryClick()
+{
+    const QString no = currentDeliveryNO();
+    if (!no.isEmpty())
+        Q_EMIT copyRequested(no);
+}
+
+void TDeliveryListTab::mniDeliveryBinClick()
+{
+    auto *bin = ShowWindowOf<TfrmDeliveryBin>(window());
+    if (bin)
+        connect(bin, &TfrmDeliveryBin::notesRestored, this, &TDeliveryListTab::BindDeliveryList,
+                Qt::UniqueConnection);
 }
 
 void TDeliveryListTab::mniDeleteAllDeliveryClick()
@@ -255,6 +450,6 @@ void TDeliveryListTab::mniDeleteAllDeliveryClick()
             QStringLiteral("将删除全部送货单，删除后不能恢复！\r\r选【是】继续删除，选【否】取消操作")))
         return;
     // Exactly the notes the list shows: the filter's notes, at this moment.
-    DeleteDeliveries(ListedDeliveryNOs(model->filter()));
+    DeleteDeliveries(FindDeliveryNOs(model->query()));
     BindDeliveryList();
 }

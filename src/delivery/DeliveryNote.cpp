@@ -63,6 +63,9 @@ QString rowProblem(const TEditorRow &row, std::optional<TDecimal> num, std::opti
 {
     const bool noNum = row.Num.trimmed().isEmpty();
     const bool noPrice = row.Price.trimmed().isEmpty();
+    // A note never carries an amount without saying what was delivered.
+    if (row.Product.trimmed().isEmpty())
+        return QStringLiteral("缺少名称及规格");
     if (noNum && noPrice)
         return QStringLiteral("缺少数量和单价");
     if (noNum)
@@ -108,4 +111,22 @@ TDecimal TotalOfLines(const QList<TDeliveryLine> &lines)
     for (const TDeliveryLine &line : lines)
         total += line.SubTotal;
     return total;
+}
+
+QString NoteProblem(const TDeliveryNote &note)
+{
+    if (note.Lines.isEmpty())
+        return QStringLiteral("送货单没有明细，送货单没有保存。");
+    return QString();
+}
+
+QStringList DigitBoxOverflows(const TDeliveryNote &note)
+{
+    QStringList overflows;
+    for (qsizetype i = 0; i < note.Lines.size(); ++i)
+        if (!FitsDigitBoxes(note.Lines[i].SubTotal.text()))
+            overflows << QStringLiteral("第 %1 行的金额 %2").arg(i + 1).arg(note.Lines[i].SubTotal.text());
+    if (!FitsDigitBoxes(note.TotalMoney.text()))
+        overflows << QStringLiteral("合计 %1").arg(note.TotalMoney.text());
+    return overflows;
 }

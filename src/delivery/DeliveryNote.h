@@ -68,10 +68,18 @@ bool IsBlankRow(const TEditorRow &row);
 
 // Takes every row that is not blank into a line, trimmed, in order, with its
 // amount computed anew from quantity and price. A row with anything typed into
-// it but no quantity or price, or one that is not a number, stops with a
+// it but no product name, no quantity or no price, or one that is not a number, stops with a
 // message that names the row (rows count from 1) and what is wrong, and no
 // lines: a delivered item must never drop out of a note unseen.
 bool LinesFromEditorRows(const QList<TEditorRow> &rows, QList<TDeliveryLine> &lines, QString *error);
 
 // The sum of the lines' amounts.
 TDecimal TotalOfLines(const QList<TDeliveryLine> &lines);
+
+// Why the note cannot be stored as a note (it has no line); empty when it can.
+QString NoteProblem(const TDeliveryNote &note);
+
+// The amounts of the note, line amounts and total, that the nine digit boxes of
+// a printed form cannot hold whole (their highest digits would be missing),
+// each described for a question to the user ("第 N 行的金额 …", "合计 …").
+QStringList DigitBoxOverflows(const TDeliveryNote &note);

@@ -3,6 +3,7 @@
 #include "basedata/CustomerStore.h"
 #include "common/DecimalText.h"
 #include "config/Clock.h"
+#include "delivery/DeliveryBin.h"
 #include "delivery/DeliveryNumber.h"
 #include "store/ADOHelper.h"
 #include "store/DataChanges.h"
@@ -275,21 +276,14 @@ std::optional<TDeliveryNote> LoadDeliveryNote(const QString &deliveryNO)
 
 bool DeleteDelivery(const QString &deliveryNO)
 {
-    TNoteCountChange change;
-    TTransaction transaction;
-    return change.done(transaction.isOpen() && deleteRows(deliveryNO) && transaction.commit(), -1);
+    return DeleteDeliveries({deliveryNO});
 }
 
 bool DeleteDeliveries(const QStringList &deliveryNOs)
 {
     TNoteCountChange change;
-    TTransaction transaction;
-    if (!transaction.isOpen())
-        return false;
-    for (const QString &no : deliveryNOs)
-        if (!deleteRows(no))
-            return false;
-    return change.done(transaction.commit(), -int(deliveryNOs.size()));
+    const int binned = MoveNotesToBin(deliveryNOs);
+    return change.done(binned >= 0, -binned);
 }
 
 QPair<QString, QString> FilterRange(TDeliveryFilter filter)
@@ -308,13 +302,76 @@ QPair<QString, QString> FilterRange(TDeliveryFilter filter)
             last.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
 }
 
+bool TDeliveryQuery::isPlainFilter() const
+{
+    return !from.isValid() && !to.isValid() && text.trimmed().isEmpty() && customer.isEmpty();
+}
+
+QString DeliveryQueryCondition(const TDeliveryQuery &query, QVariantList &values)
+{
+    QString sql;
+    const auto [from, to] = FilterRange(query.filter);
+    if (!from.isEmpty()) {
+        sql += QStringLiteral(" AND DeliveryDate BETWEEN ? AND ?");
+        values << from << to;
+    }
+    if (query.from.isValid()) {
+        sql += QStringLiteral(" AND DeliveryDate >= ?");
+        values << query.from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    }
+    if (query.to.isValid()) {
+        sql += QStringLiteral(" AND DeliveryDate <= ?");
+        values << query.to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+    }
+    if (!query.customer.isEmpty()) {
+        sql += QStringLiteral(" AND CustomerName = ?");
+        values << query.customer;
+    }
+    const QString text = query.text.trimmed();
+    if (!text.isEmpty()) {
+        const QString pattern = Engine::ContainsPattern(text);
+        QStringList any;
+        for (const char *column :
+             {"DeliveryNO", "CustomerName", "CustomerRealName", "CustomerPhone", "tb_DeliveryMain.Remark"}) {
+            any << Engine::ContainsCondition(QString::fromLatin1(column));
+            values << pattern;
+        }
+        any << QStringLiteral("EXISTS (SELECT 1 FROM tb_DeliveryDetail l WHERE l.DeliveryNO = "
+                              "tb_DeliveryMain.DeliveryNO AND ") +
+                   Engine::ContainsCondition(QStringLiteral("l.Product")) + QLatin1Char(')');
+        values << pattern;
+        sql += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    return sql;
+}
+
 QStringList ListedDeliveryNOs(TDeliveryFilter filter)
 {
-    QVariantList params;
-    const QString where = filterWhere(filter, params);
-    return GetFirstColumn(QStringLiteral("SELECT DeliveryNO FROM tb_DeliveryMain") + where +
+    TDeliveryQuery query;
+    query.filter = filter;
+    return FindDeliveryNOs(query);
+}
+
+QStringList FindDeliveryNOs(const TDeliveryQuery &query)
+{
+    QVariantList values;
+    const QString condition = DeliveryQueryCondition(query, values);
+    return GetFirstColumn(QStringLiteral("SELECT DeliveryNO FROM tb_DeliveryMain WHERE 1 = 1") + condition +
                               QStringLiteral(" ORDER BY ID DESC"),
-                          params);
+                          values);
+}
+
+int CountDeliveries(const TDeliveryQuery &query, bool *ok)
+{
+    if (query.isPlainFilter())
+        return CountDeliveries(query.filter, ok);
+    QVariantList values;
+    const QString condition = DeliveryQueryCondition(query, values);
+    const QVariant count =
+        GetFirstValue(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain WHERE 1 = 1") + condition, values);
+    if (ok)
+        *ok = count.isValid();
+    return count.toInt();
 }
 
 int CountDeliveries(TDeliveryFilter filter, bool *ok)

@@ -2,7 +2,9 @@
 
 #include "delivery/DeliveryNote.h"
 
+#include <QDate>
 #include <QStringList>
+#include <QVariantList>
 #include <optional>
 
 // Storing delivery notes. A note — its header, its lines and a customer not yet
@@ -38,8 +40,9 @@ bool ReplaceDeliveryNote(const QString &deliveryNO, const TDeliveryNote &note);
 
 std::optional<TDeliveryNote> LoadDeliveryNote(const QString &deliveryNO);
 
+// Deleting moves the notes into the recycle bin (DeliveryBin.h), all or none.
 bool DeleteDelivery(const QString &deliveryNO);
-bool DeleteDeliveries(const QStringList &deliveryNOs); // all or none
+bool DeleteDeliveries(const QStringList &deliveryNOs);
 
 // The list's filters: 0 every note, 1 today's, 2 this month's.
 enum class TDeliveryFilter { All = 0, Today = 1, ThisMonth = 2 };
@@ -48,8 +51,30 @@ enum class TDeliveryFilter { All = 0, Today = 1, ThisMonth = 2 };
 // empty texts for All.
 QPair<QString, QString> FilterRange(TDeliveryFilter filter);
 
+// What the list shows: the filter, a range of dates, a text to find and a
+// customer. A note is found when the text is contained (letter case of A–Z
+// ignored, "%" and "_" plain characters) in its number, customer, contact,
+// phone or remark, or in the product of any of its lines.
+struct TDeliveryQuery
+{
+    TDeliveryQuery(TDeliveryFilter listFilter = TDeliveryFilter::All)
+        : filter(listFilter) {} // a filter alone
+
+    TDeliveryFilter filter;
+    QDate from, to;   // either end open when not valid; both days included
+    QString text;     // trimmed before use; empty finds every note
+    QString customer; // exactly this customer (letter case ignored); empty: any
+    bool isPlainFilter() const;
+};
+
+// The conditions of the query on tb_DeliveryMain, each starting with " AND ",
+// and their values appended to `values`.
+QString DeliveryQueryCondition(const TDeliveryQuery &query, QVariantList &values);
+
 // The numbers of the notes the filter lists, newest first.
 QStringList ListedDeliveryNOs(TDeliveryFilter filter);
+QStringList FindDeliveryNOs(const TDeliveryQuery &query);
 // The number of notes the filter lists. Every note is counted once and then kept
 // up to date by the writes above; *ok is false when the count failed.
 int CountDeliveries(TDeliveryFilter filter, bool *ok = nullptr);
+int CountDeliveries(const TDeliveryQuery &query, bool *ok = nullptr);

@@ -35,6 +35,9 @@ public:
     // some, else what the store said.
     QString reason() const
     {
+        // A read-only file is said once per batch; the rows after it fail alike.
+        if (m_last.isEmpty() && LastWriteWasReadOnly())
+            return ReadOnlyWriteText();
         if (m_last.isEmpty())
             return CanConnect() ? QStringLiteral("未能保存") : QStringLiteral("无法连接数据库");
         const QString marker = QStringLiteral("异常信息：");
@@ -96,7 +99,8 @@ void TImportJob::runBatch(int maxRows)
                                                   : QStringLiteral("单价不是数字：") + t[3];
             } else {
                 TTransaction savepoint;
-                if (InsertProduct({0, t[0], t[1], t[2], *price, t[4]}) && savepoint.commit())
+                if (InsertProduct({0, t[0], t[1], t[2], *price, t[4]}) && AddProductUnit(t[2]) &&
+                    savepoint.commit())
                     outcome = TOutcome::Stored;
                 else
                     reason = collector.reason();

@@ -21,7 +21,8 @@ struct TImportFailure
 // trimmed. Each row is stored right after it is read, through the same checks
 // and inserts as typing it into the customer or product window: a name already
 // on file (letter case ignored), or repeated higher up in the sheet, is a
-// repeat; a product whose price is not a number is a failure.
+// repeat; a product whose price is not a number is a failure. A product's unit
+// goes into the unit list, as when the product window stores it.
 //
 // Rows are stored in batches, one transaction each, with a savepoint per row,
 // so a row that fails leaves the others. Database errors are not shown one box

@@ -1,5 +1,6 @@
 #include "maintenance/DatabaseBackup.h"
 
+#include "common/StoredDate.h"
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
@@ -162,7 +163,8 @@ bool plainExec(QSqlDatabase &db, const QString &sql, QString *why)
 }
 
 // Flushes the finished part to the disk and gives it the first free backup name.
-void placeBackup(const QString &part, const QString &folder, const QDateTime &moment, TBackupResult &result)
+void placeBackup(const QString &part, const QString &folder, const QDateTime &moment, TBackupKind kind,
+                 TBackupResult &result)
 {
     // SQLite does not flush what VACUUM INTO writes; a backup should survive a power cut.
     if (!DbFiles::syncFile(part)) {
@@ -172,7 +174,7 @@ void placeBackup(const QString &part, const QString &folder, const QDateTime &mo
     DbFiles::makeOwnerOnly(part);
     // The first free name; a rename never replaces a file that exists.
     for (int copy = 1; copy < 1000; ++copy) {
-        const QString target = QDir(folder).absoluteFilePath(BackupFileName(moment, copy));
+        const QString target = QDir(folder).absoluteFilePath(BackupFileName(moment, kind, copy));
         if (QFileInfo::exists(target))
             continue;
         if (DbFiles::renameWithoutReplacing(part, target)) {
@@ -272,17 +274,73 @@ void LoadBackupFolderSetting()
         IniReadString(QStringLiteral("Main"), QStringLiteral("DatabaseBackupPath"), DefaultBackupFolder()));
 }
 
-QString BackupFileName(const QDateTime &moment, int copy)
+namespace {
+
+const QString kStampFormat = QStringLiteral("yyyy_MM_dd_HH：mm：ss");
+
+QString kindMark(TBackupKind kind)
 {
-    return QStringLiteral("Data_") + moment.toString(QStringLiteral("yyyy_MM_dd_HH：mm：ss")) +
+    switch (kind) {
+    case TBackupKind::OnExit:
+        return QStringLiteral("自动");
+    case TBackupKind::ByHand:
+        return QStringLiteral("手动");
+    case TBackupKind::BeforeRestore:
+        return QStringLiteral("还原前");
+    case TBackupKind::Plain:
+        break;
+    }
+    return QString();
+}
+
+// Data_<time>[_<mark>][_<copy>].bak; older names have no mark.
+const QRegularExpression &stampedName()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^Data_(\\d{4}_\\d{2}_\\d{2}_\\d{2}：\\d{2}：\\d{2})(?:_(自动|手动|还原前))?(?:_(\\d+))?\\.bak$"));
+    return pattern;
+}
+
+} // namespace
+
+QString BackupFileName(const QDateTime &moment, TBackupKind kind, int copy)
+{
+    const QString mark = kindMark(kind);
+    return QStringLiteral("Data_") + moment.toString(kStampFormat) +
+           (mark.isEmpty() ? QString() : QStringLiteral("_") + mark) +
            (copy > 1 ? QStringLiteral("_%1").arg(copy) : QString()) + QStringLiteral(".bak");
+}
+
+TBackupKind BackupKindOfName(const QString &fileName)
+{
+    const QString mark = stampedName().match(fileName).captured(2);
+    if (!mark.isEmpty())
+        for (TBackupKind kind : {TBackupKind::OnExit, TBackupKind::ByHand, TBackupKind::BeforeRestore})
+            if (mark == kindMark(kind))
+                return kind;
+    return TBackupKind::Plain;
+}
+
+QString BackupKindText(TBackupKind kind)
+{
+    switch (kind) {
+    case TBackupKind::OnExit:
+        return QStringLiteral("关闭时自动备份");
+    case TBackupKind::ByHand:
+        return QStringLiteral("手动备份");
+    case TBackupKind::BeforeRestore:
+        return QStringLiteral("还原前的备份");
+    case TBackupKind::Plain:
+        break;
+    }
+    return QStringLiteral("备份");
 }
 
 namespace {
 
 // A backup is written as a temporary part in the folder and placed under its
 // dated name once whole; a part left by a failure is removed.
-TBackupResult writeBackup(const QString &folder, const QDateTime &moment,
+TBackupResult writeBackup(const QString &folder, const QDateTime &moment, TBackupKind kind,
                           const std::function<bool(const QString &part, QString *why)> &write)
 {
     TBackupResult result;
@@ -302,15 +360,16 @@ TBackupResult writeBackup(const QString &folder, const QDateTime &moment,
     });
     if (!write(part, &result.why))
         return result;
-    placeBackup(part, folder, moment, result);
+    placeBackup(part, folder, moment, kind, result);
     return result;
 }
 
 } // namespace
 
-TBackupResult BackupDatabaseFile(const QString &database, const QString &folder, const QDateTime &moment)
+TBackupResult BackupDatabaseFile(const QString &database, const QString &folder, const QDateTime &moment,
+                                 TBackupKind kind)
 {
-    return writeBackup(folder, moment, [&database](const QString &part, QString *why) {
+    return writeBackup(folder, moment, kind, [&database](const QString &part, QString *why) {
         if (!QFileInfo(database).isFile()) {
             *why = QStringLiteral("数据库文件不存在：") + native(database);
             return false;
@@ -328,23 +387,24 @@ TBackupResult BackupDatabaseFile(const QString &database, const QString &folder,
     });
 }
 
-TBackupResult BackupServerData(const TServerSettings &server, const QString &folder, const QDateTime &moment)
+TBackupResult BackupServerData(const TServerSettings &server, const QString &folder, const QDateTime &moment,
+                               TBackupKind kind)
 {
-    return writeBackup(folder, moment, [&server](const QString &part, QString *why) {
+    return writeBackup(folder, moment, kind, [&server](const QString &part, QString *why) {
         return copyServerInto(server, part, why);
     });
 }
 
-bool BackupDatabase(const QString &folder, QString *writtenPath, QString *why)
+bool BackupDatabase(const QString &folder, QString *writtenPath, QString *why, TBackupKind kind)
 {
     TBackupResult result;
     const TServerSettings server = OpenServerSettings();
     if (!CanConnect())
         result.why = QStringLiteral("数据库没有打开");
     else if (server.enabled)
-        result = BackupServerData(server, folder, Clock::now());
+        result = BackupServerData(server, folder, Clock::now(), kind);
     else
-        result = BackupDatabaseFile(AppPaths::databaseFile(), folder, Clock::now());
+        result = BackupDatabaseFile(AppPaths::databaseFile(), folder, Clock::now(), kind);
     if (writtenPath)
         *writtenPath = result.path;
     if (why)
@@ -353,15 +413,20 @@ bool BackupDatabase(const QString &folder, QString *writtenPath, QString *why)
 }
 
 TBackupJob::TBackupJob(const QString &folder, QObject *parent)
+    : TBackupJob(folder, TBackupKind::OnExit, parent)
+{
+}
+
+TBackupJob::TBackupJob(const QString &folder, TBackupKind kind, QObject *parent)
     : TBackgroundJob(
           [this, open = CanConnect(), server = OpenServerSettings(), database = AppPaths::databaseFile(),
-           folder, moment = Clock::now()] {
+           folder, moment = Clock::now(), kind] {
               if (!open)
                   m_result.why = QStringLiteral("数据库没有打开");
               else if (server.enabled)
-                  m_result = BackupServerData(server, folder, moment);
+                  m_result = BackupServerData(server, folder, moment, kind);
               else
-                  m_result = BackupDatabaseFile(database, folder, moment);
+                  m_result = BackupDatabaseFile(database, folder, moment, kind);
           },
           parent)
 {
@@ -369,12 +434,11 @@ TBackupJob::TBackupJob(const QString &folder, QObject *parent)
 
 QList<TBackupFile> ListBackupFiles(const QString &folder)
 {
-    static const QRegularExpression stamped(
-        QStringLiteral("^Data_(\\d{4}_\\d{2}_\\d{2}_\\d{2}：\\d{2}：\\d{2})(?:_(\\d+))?\\.bak$"));
     struct TEntry
     {
         TBackupFile file;
         int copy = 1;
+        QDateTime written;
     };
     QList<TEntry> entries;
     const QFileInfoList found = QDir(folder).entryInfoList({QStringLiteral("*.bak")}, QDir::Files);
@@ -383,14 +447,15 @@ QList<TBackupFile> ListBackupFiles(const QString &folder)
         entry.file.path = info.absoluteFilePath();
         entry.file.size = info.size();
         entry.file.moment = info.lastModified();
-        const QRegularExpressionMatch match = stamped.match(info.fileName());
+        entry.file.kind = BackupKindOfName(info.fileName());
+        entry.written = info.lastModified();
+        const QRegularExpressionMatch match = stampedName().match(info.fileName());
         if (match.hasMatch()) {
-            const QDateTime moment =
-                QDateTime::fromString(match.captured(1), QStringLiteral("yyyy_MM_dd_HH：mm：ss"));
+            const QDateTime moment = QDateTime::fromString(match.captured(1), kStampFormat);
             if (moment.isValid())
                 entry.file.moment = moment;
-            if (!match.captured(2).isEmpty())
-                entry.copy = match.captured(2).toInt();
+            if (!match.captured(3).isEmpty())
+                entry.copy = match.captured(3).toInt();
         }
         entries.append(entry);
     }
@@ -399,12 +464,60 @@ QList<TBackupFile> ListBackupFiles(const QString &folder)
             return a.file.moment > b.file.moment;
         if (a.copy != b.copy)
             return a.copy > b.copy;
+        // Backups of one second but of different kinds: the one written last first.
+        if (a.written != b.written)
+            return a.written > b.written;
         return a.file.path > b.file.path;
     });
     QList<TBackupFile> result;
     for (const TEntry &entry : entries)
         result.append(entry.file);
     return result;
+}
+
+int PreferredBackup(const QList<TBackupFile> &files)
+{
+    for (int i = 0; i < files.size(); ++i)
+        if (files[i].kind != TBackupKind::BeforeRestore)
+            return i;
+    return -1;
+}
+
+TBackupSummary ReadBackupSummary(const QString &path)
+{
+    TBackupSummary summary;
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        summary.why = QStringLiteral("文件不存在");
+        return summary;
+    }
+    if (info.size() == 0) {
+        summary.why = QStringLiteral("文件是空的");
+        return summary;
+    }
+    DbFiles::TScopedConnection connection(path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!connection.isOpen()) {
+        summary.why = DbFiles::plainReason(connection.db().lastError());
+        return summary;
+    }
+    if (!Schema::LooksLikeProgramDatabase(connection.db(), &summary.why))
+        return summary;
+    // The key only grows, so the highest is the note stored last.
+    QSqlQuery q(connection.db());
+    if (!q.exec(QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM tb_DeliveryMain), newest.DeliveryNO, newest.DeliveryDate "
+            "FROM (SELECT 1) LEFT JOIN "
+            "(SELECT DeliveryNO, DeliveryDate FROM tb_DeliveryMain ORDER BY ID DESC LIMIT 1) AS newest")) ||
+        !q.next()) {
+        summary.why = DbFiles::plainReason(q.lastError());
+        return summary;
+    }
+    summary.readable = true;
+    summary.notes = q.value(0).toInt();
+    summary.newestNO = q.value(1).toString();
+    if (!q.isNull(2))
+        summary.newestDate = DateFromStoredText(q.value(2).toString());
+    return summary;
 }
 
 TRestorePlan PrepareRestore(const QString &source, const QString &database, const QString &backupFolder,
@@ -440,8 +553,9 @@ TRestorePlan PrepareRestore(const QString &source, const QString &database, cons
     }
     DbFiles::makeOwnerOnly(plan.replacement);
     if (backUpCurrent) {
-        const TBackupResult saved = server.enabled ? BackupServerData(server, backupFolder, moment)
-                                                   : BackupDatabaseFile(database, backupFolder, moment);
+        const TBackupResult saved =
+            server.enabled ? BackupServerData(server, backupFolder, moment, TBackupKind::BeforeRestore)
+                           : BackupDatabaseFile(database, backupFolder, moment, TBackupKind::BeforeRestore);
         if (!saved.ok) {
             plan.why = QStringLiteral("还原前备份当前数据失败：") + saved.why;
             DiscardRestore(plan);

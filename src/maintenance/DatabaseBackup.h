@@ -24,9 +24,26 @@ void SetBackupFolder(const QString &folder);
 // Reads Main/DatabaseBackupPath into the backup folder.
 void LoadBackupFolderSetting();
 
-// "Data_yyyy_MM_dd_HH：mm：ss.bak", with full-width colons; the second and later
-// backups of one second get "_2", "_3", … before ".bak".
-QString BackupFileName(const QDateTime &moment, int copy = 1);
+// What made a backup file. Its name tells: "_自动" (on closing), "_手动" (the
+// backup window) or "_还原前" (the data as it was before a restore) after the
+// time; a name without one (older backups, or copied in) is a plain backup.
+enum class TBackupKind {
+    Plain,
+    OnExit,
+    ByHand,
+    BeforeRestore,
+};
+
+// "Data_yyyy_MM_dd_HH：mm：ss.bak", with full-width colons, and the kind's mark
+// before ".bak"; the second and later backups of one second and kind get "_2",
+// "_3", … after it.
+QString BackupFileName(const QDateTime &moment, TBackupKind kind = TBackupKind::Plain, int copy = 1);
+
+// The kind a backup file's name tells.
+TBackupKind BackupKindOfName(const QString &fileName);
+
+// "关闭时自动备份", "手动备份", "还原前的备份"; "备份" for a plain one.
+QString BackupKindText(TBackupKind kind);
 
 struct TBackupResult
 {
@@ -41,16 +58,19 @@ struct TBackupResult
 // the first free backup name, so no existing file is overwritten and a partial
 // file never carries a backup's name. The file is readable by its owner only.
 // Safe on any thread.
-TBackupResult BackupDatabaseFile(const QString &database, const QString &folder, const QDateTime &moment);
+TBackupResult BackupDatabaseFile(const QString &database, const QString &folder, const QDateTime &moment,
+                                 TBackupKind kind = TBackupKind::Plain);
 
 // The same backup file made from a database server: every table copied inside
 // one read-only snapshot transaction on a connection of its own, so the file is
 // the data of one moment, whatever other PCs write meanwhile. Safe on any thread.
-TBackupResult BackupServerData(const TServerSettings &server, const QString &folder, const QDateTime &moment);
+TBackupResult BackupServerData(const TServerSettings &server, const QString &folder, const QDateTime &moment,
+                               TBackupKind kind = TBackupKind::Plain);
 
 // BackupDatabaseFile (or BackupServerData) of the program's open database into the folder, named by
 // Clock::now(), on the calling thread. Nothing is shown.
-bool BackupDatabase(const QString &folder, QString *writtenPath = nullptr, QString *why = nullptr);
+bool BackupDatabase(const QString &folder, QString *writtenPath = nullptr, QString *why = nullptr,
+                    TBackupKind kind = TBackupKind::Plain);
 
 // A backup of the program's database into the folder, in a thread of its own.
 // The database, the folder and the moment are taken when the job is made.
@@ -58,7 +78,9 @@ class TBackupJob : public TBackgroundJob
 {
     Q_OBJECT
 public:
+    // Without a kind: the backup each closing of the program makes.
     explicit TBackupJob(const QString &folder, QObject *parent = nullptr);
+    TBackupJob(const QString &folder, TBackupKind kind, QObject *parent = nullptr);
     const TBackupResult &result() const { return m_result; } // once finished
 
 private:
@@ -71,10 +93,31 @@ struct TBackupFile
     QString path;
     QDateTime moment; // from its name, else when it was last written
     qint64 size = 0;
+    TBackupKind kind = TBackupKind::Plain;
 };
 
 // The backup files (*.bak) of the folder, newest first.
 QList<TBackupFile> ListBackupFiles(const QString &folder);
+
+// The one a restore is offered first: the newest that is not the data kept
+// before a restore (going back to that is rarely meant). -1 when there is none.
+int PreferredBackup(const QList<TBackupFile> &files);
+
+// What a backup file holds, for choosing one: its notes (the recycle bin not
+// counted) and the newest of them, the one stored last.
+struct TBackupSummary
+{
+    bool readable = false;
+    QString why; // when it is not: why, in the program's words
+    int notes = 0;
+    QString newestNO; // empty when it holds no notes
+    QDateTime newestDate;
+};
+
+// Reads the file on a read-only connection of its own, never as the program's
+// database: the check that it holds this program's tables (not the integrity
+// check, which reads the whole file) and one query. Safe on any thread.
+TBackupSummary ReadBackupSummary(const QString &path);
 
 // A restore in two steps. Prepare (any thread) checks the chosen file and copies
 // the rows of this program's tables from it into a fresh database with this

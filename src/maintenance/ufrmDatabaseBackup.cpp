@@ -40,12 +40,12 @@ void TfrmDatabaseBackup::FormShow()
 
 void TfrmDatabaseBackup::btnBackupClick()
 {
-    startBackup();
+    startBackup(TBackupKind::ByHand);
 }
 
-TBackupJob *TfrmDatabaseBackup::startBackup()
+TBackupJob *TfrmDatabaseBackup::startBackup(TBackupKind kind)
 {
-    auto *job = new TBackupJob(BackupFolder(), this);
+    auto *job = new TBackupJob(BackupFolder(), kind, this);
     connect(job, &TBackgroundJob::finished, this, [this, job] { backupDone(job); });
     ++m_running;
     btnBackup->setEnabled(false);

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "maintenance/DatabaseBackup.h"
 #include "maintenance/ufrmDatabaseFile.h"
-
-class TBackupJob;
 
 // "备份数据": makes a backup of the database into the backup folder on demand,
 // and lets the user choose that folder. The main window also runs its backup
@@ -18,14 +17,16 @@ public:
     // Starts a backup into the backup folder in a thread of its own and answers
     // at once; the outcome goes to lblMsg (with the reason when it failed) and
     // backupFinished(). The job belongs to the window and goes once finished.
-    TBackupJob *startBackup();
+    // Without a kind it is the closing backup, as the main window runs it; the
+    // button makes one by hand.
+    TBackupJob *startBackup(TBackupKind kind = TBackupKind::OnExit);
     bool isBackingUp() const { return m_running > 0; }
 
 Q_SIGNALS:
     void backupFinished(bool ok, const QString &why);
 
 public Q_SLOTS:
-    // The backup action: startBackup().
+    // The backup action: a backup by hand.
     void btnBackupClick();
     void imgSelectClick() override;
     void btnOpenClick() override;

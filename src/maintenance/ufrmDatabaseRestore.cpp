@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 TfrmDatabaseRestore::TfrmDatabaseRestore(QWidget *parent)
     : TfrmDatabaseFile(
@@ -16,20 +17,41 @@ TfrmDatabaseRestore::TfrmDatabaseRestore(QWidget *parent)
            QStringLiteral("还原数据是指在当前数据意外损坏时，可以使用原先备份的数据进行还原，\r\n"
                           "在每次关闭软件时会自动备份一次数据！\r\n\r\n"
                           "注意：还原数据会将当前软件中所有的数据恢复到备份时的状态！请谨慎操作！"),
-           QStringLiteral("还原文件"), QStringLiteral("btnRestore"), QStringLiteral("还原"), QSize(493, 250)},
+           QStringLiteral("还原文件"), QStringLiteral("btnRestore"), QStringLiteral("还原"), QSize(780, 500)},
           parent),
       btnRestore(actionButton())
 {
+    lblList = new QLabel(QStringLiteral("备份目录中的备份文件（最新的在前）："), this);
+    lblList->setObjectName(QStringLiteral("lblList"));
+    lstBackups = new TBackupList(this);
+    lstBackups->setMinimumHeight(160);
+    addList(lblList, lstBackups);
+    connect(lstBackups, &TBackupList::fileChosen, edtPath, &QLineEdit::setText);
+    // A typed path chooses its row when it is one of the listed files.
+    connect(edtPath, &QLineEdit::textEdited, lstBackups,
+            [this](const QString &text) { lstBackups->selectFile(text.trimmed()); });
+    connect(lstBackups, &QTableWidget::cellDoubleClicked, this, &TfrmDatabaseRestore::btnRestoreClick);
     connect(btnRestore, &QPushButton::clicked, this, &TfrmDatabaseRestore::btnRestoreClick);
     ApplyLanguage(this);
+}
+
+void TfrmDatabaseRestore::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Backups come and go (one at every exit): listed afresh each time. A path
+    // already in the box stays; an empty box takes the preferred backup.
+    if (!event->spontaneous())
+        lstBackups->listFolder(BackupFolder(), edtPath->text().trimmed());
 }
 
 void TfrmDatabaseRestore::imgSelectClick()
 {
     const QString file = Prompts().openFileName(QStringLiteral("选择备份文件"), BackupFolder(),
                                                 QStringLiteral("备份文件 (*.bak);;所有文件 (*)"));
-    if (!file.isEmpty())
+    if (!file.isEmpty()) {
         edtPath->setText(file);
+        lstBackups->selectFile(file);
+    }
 }
 
 void TfrmDatabaseRestore::btnRestoreClick()

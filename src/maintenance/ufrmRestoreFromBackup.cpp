@@ -10,19 +10,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString sizeText(qint64 bytes)
-{
-    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
-} // namespace
 
 TfrmRestoreFromBackup::TfrmRestoreFromBackup(const QString &problem, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -43,8 +32,7 @@ TfrmRestoreFromBackup::TfrmRestoreFromBackup(const QString &problem, QWidget *pa
     lblFolder->setObjectName(QStringLiteral("lblFolder"));
     lblFolder->setProperty("noTranslate", true);
     lblFolder->setWordWrap(true);
-    lstBackups = new QListWidget(this);
-    lstBackups->setObjectName(QStringLiteral("lstBackups"));
+    lstBackups = new TBackupList(this);
     lstBackups->setMinimumHeight(180);
     lblList->setBuddy(lstBackups);
 
@@ -75,24 +63,15 @@ TfrmRestoreFromBackup::TfrmRestoreFromBackup(const QString &problem, QWidget *pa
     root->addWidget(lstBackups, 1);
     root->addWidget(lblMsg);
     root->addLayout(buttons);
-    resize(560, 400);
+    resize(780, 460);
 
     connect(btnOther, &QPushButton::clicked, this, &TfrmRestoreFromBackup::btnOtherClick);
     connect(btnRestore, &QPushButton::clicked, this, &TfrmRestoreFromBackup::btnRestoreClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lstBackups, &QListWidget::itemDoubleClicked, this, &TfrmRestoreFromBackup::btnRestoreClick);
+    connect(lstBackups, &QTableWidget::cellDoubleClicked, this, &TfrmRestoreFromBackup::btnRestoreClick);
 
     ApplyLanguage(this);
     ListBackups();
-}
-
-void TfrmRestoreFromBackup::addFile(const QString &path, int row)
-{
-    const QFileInfo info(path);
-    auto *item = new QListWidgetItem(info.fileName() + QStringLiteral("    ") + sizeText(info.size()));
-    item->setData(Qt::UserRole, info.absoluteFilePath());
-    item->setToolTip(QDir::toNativeSeparators(info.absoluteFilePath()));
-    lstBackups->insertItem(row, item);
 }
 
 void TfrmRestoreFromBackup::ListBackups()
@@ -100,12 +79,8 @@ void TfrmRestoreFromBackup::ListBackups()
     LoadBackupFolderSetting();
     const QString folder = BackupFolder();
     lblFolder->setText(QStringLiteral("备份目录：") + QDir::toNativeSeparators(folder));
-    lstBackups->clear();
-    const QList<TBackupFile> files = ListBackupFiles(folder);
-    for (const TBackupFile &file : files)
-        addFile(file.path, lstBackups->count());
+    lstBackups->listFolder(folder);
     if (lstBackups->count() > 0) {
-        lstBackups->setCurrentRow(0);
         lstBackups->setFocus();
     } else {
         lblMsg->setText(QStringLiteral("提示：备份目录中没有备份文件，请选择其他文件"));
@@ -114,8 +89,7 @@ void TfrmRestoreFromBackup::ListBackups()
 
 QString TfrmRestoreFromBackup::chosenFile() const
 {
-    const QListWidgetItem *item = lstBackups->currentItem();
-    return item ? item->data(Qt::UserRole).toString() : QString();
+    return lstBackups->chosenFile();
 }
 
 void TfrmRestoreFromBackup::btnOtherClick()
@@ -124,8 +98,7 @@ void TfrmRestoreFromBackup::btnOtherClick()
                                                 QStringLiteral("备份文件 (*.bak);;所有文件 (*)"));
     if (file.isEmpty())
         return;
-    addFile(file, 0);
-    lstBackups->setCurrentRow(0);
+    lstBackups->addFile(file);
 }
 
 void TfrmRestoreFromBackup::btnRestoreClick()

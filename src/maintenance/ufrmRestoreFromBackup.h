@@ -1,14 +1,15 @@
 #pragma once
 
+#include "maintenance/ufrmDatabaseFile.h"
+
 #include <QDialog>
 
 class QLabel;
-class QListWidget;
 class QPushButton;
 
 // "从备份还原": the way out when the database cannot be opened, offered by the
-// login window. Lists the backup folder's files, newest first, or takes another
-// file; the same checked restore as "还原数据", after the same question. The
+// login window. Lists the backup folder's files, newest first, with what each
+// holds, or takes another file; the same checked restore as "还原数据", after the same question. The
 // file that could not be opened is kept aside in the data folder, never
 // overwritten. Accepted when the database was restored.
 class TfrmRestoreFromBackup : public QDialog
@@ -20,7 +21,7 @@ public:
 
     QLabel *lblProblem = nullptr;
     QLabel *lblFolder = nullptr;
-    QListWidget *lstBackups = nullptr;
+    TBackupList *lstBackups = nullptr;
     QPushButton *btnOther = nullptr;
     QPushButton *btnRestore = nullptr;
     QPushButton *btnCancel = nullptr;
@@ -39,7 +40,5 @@ public Q_SLOTS:
     void btnRestoreClick();
 
 private:
-    void addFile(const QString &path, int row);
-
     bool m_restoring = false;
 };

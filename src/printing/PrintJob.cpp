@@ -120,6 +120,59 @@ bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName
     return true;
 }
 
+bool PrepareDeliveryPrints(const QStringList &deliveryNOs, const QString &templateName, TDeliveryPrint &print,
+                           QString *message)
+{
+    if (deliveryNOs.isEmpty()) {
+        if (message)
+            *message = QStringLiteral("请先在列表中选择要打印的送货单。");
+        return false;
+    }
+    TDeliveryPrint all;
+    for (const QString &no : deliveryNOs) {
+        TDeliveryPrint one;
+        if (!PrepareDeliveryPrint(no, templateName, one, message))
+            return false;
+        if (all.parts.isEmpty())
+            all = one;
+        else
+            all.parts += one.parts; // one page sequence per part of each note, in turn
+    }
+    if (deliveryNOs.size() > 1)
+        all.deliveryNO = deliveryNOs.first() + QStringLiteral(" … ") + deliveryNOs.last();
+    print = all;
+    return true;
+}
+
+QString PdfFileNameOf(const QString &deliveryNO)
+{
+    QString name = deliveryNO.trimmed();
+    // A custom prefix may hold what no file name may.
+    for (QChar &c : name)
+        if (c < QLatin1Char(' ') || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QLatin1Char('_'));
+    return name + QStringLiteral(".pdf");
+}
+
+bool PrintDeliveriesToPdfFolder(const QStringList &deliveryNOs, const QString &templateName,
+                                const QString &folder, QStringList *written, QString *message)
+{
+    for (const QString &no : deliveryNOs) {
+        const QString path = QDir(folder).filePath(PdfFileNameOf(no));
+        QString why;
+        if (!PrintDeliveryToPdf(no, templateName, path, &why)) {
+            if (message)
+                *message = QStringLiteral("送货单 %1 没有导出：%2").arg(no, why);
+            return false;
+        }
+        if (written)
+            written->append(path);
+    }
+    return true;
+}
+
 bool PrepareSamplePrint(const QString &templateName, TDeliveryPrint &print, QString *message)
 {
     auto fail = [message](const QString &text) {

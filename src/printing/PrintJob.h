@@ -31,6 +31,20 @@ QString TemplateFileFor(const QString &nameOrPath);
 bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName, TDeliveryPrint &print,
                           QString *message);
 
+// Prepares several notes as one print: the parts of the first note, then those
+// of the next, and so on. Fails as a whole when one note fails.
+bool PrepareDeliveryPrints(const QStringList &deliveryNOs, const QString &templateName, TDeliveryPrint &print,
+                           QString *message);
+
+// The file name a note's PDF gets: its number, with what no file name may hold
+// replaced by "_".
+QString PdfFileNameOf(const QString &deliveryNO);
+
+// Writes each note into its own PDF (PdfFileNameOf) in the folder, stopping
+// at the first that fails; *written lists the files made.
+bool PrintDeliveriesToPdfFolder(const QStringList &deliveryNOs, const QString &templateName,
+                                const QString &folder, QStringList *written, QString *message);
+
 // Prepares a template for a look without a stored note: every data set and
 // field it names filled with sample values (SampleReportData), one part with
 // the first part's label. Needs no database.

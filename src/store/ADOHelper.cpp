@@ -2,6 +2,7 @@
 
 #include "config/AppPaths.h"
 #include "config/InstanceLock.h"
+#include "config/LanguageHelper.h"
 #include "store/DataChanges.h"
 #include "store/DatabaseFiles.h"
 #include "store/Engine.h"
@@ -18,7 +19,10 @@ namespace {
 
 const QString kConnection = QStringLiteral("tavrin");
 int g_transactionDepth = 0;
-qint64 g_lastInsertId = 0; // on the server, given back by the insert itself
+bool g_lastReadOnly = false; // the last failing statement was refused as read-only
+bool g_readOnlySaid = false; // … and the clerk was told so in this transaction
+int g_quietReadOnly = 0;     // TQuietReadOnly objects alive
+qint64 g_lastInsertId = 0;   // on the server, given back by the insert itself
 
 QString errorClass(const QSqlError &error)
 {
@@ -195,8 +199,12 @@ bool openServer()
             return true;
     }
     switch (content) {
-    case Schema::TServerContent::Ours:
+    case Schema::TServerContent::Ours: {
+        QSqlDatabase db = Database();
+        if (!Schema::MigrateServer(db, &why))
+            return failOpen(QStringLiteral("无法升级数据库：") + why);
         return true;
+    }
     case Schema::TServerContent::Empty:
         return failOpen(QStringLiteral("无法在服务器上建立数据表：") + why);
     case Schema::TServerContent::Foreign:
@@ -257,7 +265,8 @@ bool OpenDatabase()
     if (!g_readOnly)
         DbFiles::makeOwnerOnly(path);
     QString error;
-    if (!Schema::Migrate(db, &error))
+    // A file that cannot be written is read as it is, bin or not.
+    if (!Schema::Migrate(db, &error) && !g_readOnly)
         return failOpen(QStringLiteral("无法升级数据库：") + error);
     return true;
 }
@@ -316,7 +325,46 @@ QString DbErrorReport(const QString &operation, const QString &errorClass, const
 
 void ReportDbError(const QString &operation, const QSqlError &error)
 {
-    MsgPlain(DbErrorReport(operation, errorClass(error), errorMessage(error)));
+    g_lastReadOnly = IsReadOnlyError(error);
+    if (!g_lastReadOnly) {
+        MsgPlain(DbErrorReport(operation, errorClass(error), errorMessage(error)));
+        return;
+    }
+    // Every further statement of the transaction fails alike: one box says it.
+    if (g_quietReadOnly > 0 || (g_readOnlySaid && g_transactionDepth > 0))
+        return;
+    g_readOnlySaid = g_transactionDepth > 0;
+    MsgError(ReadOnlyWriteText());
+}
+
+bool IsReadOnlyError(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    if (Engine::IsServer())
+        return code == QStringLiteral("25006"); // read_only_sql_transaction
+    bool ok = false;
+    const int sqliteCode = code.toInt(&ok);
+    return ok && (sqliteCode & 0xFF) == 8; // SQLITE_READONLY; the byte above tells which kind
+}
+
+bool LastWriteWasReadOnly()
+{
+    return g_lastReadOnly;
+}
+
+QString ReadOnlyWriteText()
+{
+    return CustomText(QStringLiteral("数据库文件只读，无法保存。"));
+}
+
+TQuietReadOnly::TQuietReadOnly()
+{
+    ++g_quietReadOnly;
+}
+
+TQuietReadOnly::~TQuietReadOnly()
+{
+    --g_quietReadOnly;
 }
 
 QSqlQuery GetQuery(const QString &sql, const QVariantList &params)
@@ -375,6 +423,7 @@ QVariant GetFirstValue(const QString &sql, const QVariantList &params)
 
 bool ExecSql(const QString &sql, const QVariantList &params)
 {
+    g_lastReadOnly = false;
     if (!CanConnect())
         return false;
     QSqlQuery query(Database());
@@ -434,6 +483,9 @@ TTransaction::TTransaction()
     if (!db.isOpen())
         return;
     m_level = g_transactionDepth;
+    g_lastReadOnly = false;
+    if (m_level == 0)
+        g_readOnlySaid = false;
     const QString sql = m_level == 0 ? Engine::BeginWrite() : QStringLiteral("SAVEPOINT sp%1").arg(m_level);
     QSqlQuery q(db);
     if (!q.exec(sql)) {

@@ -75,9 +75,35 @@ struct TDatabaseState
 };
 TDatabaseState CurrentDatabaseState();
 
-// "函数名：…\r异常类名：…\r异常信息：…" in a plain box.
+// "函数名：…\r异常类名：…\r异常信息：…" in a plain box. A statement the system
+// refused because the database file can only be read gets no such report: the
+// clerk reads ReadOnlyWriteText() instead, once for all the statements of one
+// transaction, and nothing while a TQuietReadOnly lives.
 QString DbErrorReport(const QString &operation, const QString &errorClass, const QString &message);
 void ReportDbError(const QString &operation, const QSqlError &error);
+
+// Whether the failure is the database refusing to write because its file can
+// only be read (SQLite's READONLY code and its extended forms).
+bool IsReadOnlyError(const QSqlError &error);
+
+// Whether the last statement that failed was refused that way. Cleared when a
+// writing statement (ExecSql) or a transaction starts; reads that succeed
+// leave it as it is.
+bool LastWriteWasReadOnly();
+
+// "数据库文件只读，无法保存。"
+QString ReadOnlyWriteText();
+
+// Held by a caller that says a read-only refusal in its own words (asking
+// LastWriteWasReadOnly()): while one lives, such a refusal shows nothing.
+class TQuietReadOnly
+{
+public:
+    TQuietReadOnly();
+    ~TQuietReadOnly();
+    TQuietReadOnly(const TQuietReadOnly &) = delete;
+    TQuietReadOnly &operator=(const TQuietReadOnly &) = delete;
+};
 
 // A write transaction: BEGIN IMMEDIATE at the outermost level, a savepoint inside
 // another transaction. Rolled back when destroyed without commit().

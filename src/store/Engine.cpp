@@ -110,6 +110,24 @@ QString ReturningKey(const QString &sql)
     return key.isEmpty() ? sql : sql + QStringLiteral(" RETURNING ") + key;
 }
 
+QString ContainsCondition(const QString &column)
+{
+    return column +
+           (IsServer() ? QStringLiteral(" ILIKE ? ESCAPE '\\'") : QStringLiteral(" LIKE ? ESCAPE '\\'"));
+}
+
+QString ContainsPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
 QString BeginWrite()
 {
     return IsServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");

@@ -52,6 +52,13 @@ QString LastOf(const QString &column, const QString &key);
 // row's key, where the engine needs that (the server); else the statement as it is.
 QString ReturningKey(const QString &sql);
 
+// "column LIKE ?" with a backslash as escape, ignoring letter case on either
+// engine (SQLite's LIKE folds A–Z; the server's ILIKE folds every letter), and
+// the pattern that finds the text anywhere in the column, its "%", "_" and "\"
+// taken as plain characters.
+QString ContainsCondition(const QString &column);
+QString ContainsPattern(const QString &text);
+
 // The first statement of a write transaction.
 QString BeginWrite();
 

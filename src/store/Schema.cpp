@@ -15,6 +15,7 @@ struct TableDef
     QString name;
     QString key;         // name of the auto-increment key column
     QStringList columns; // "Name TYPE ..." definitions after the key
+    int since = 1;       // the schema version that brought the table
 };
 
 // Text columns accept the empty string and never hold null. Columns compared
@@ -36,19 +37,32 @@ QString real()
 QList<TableDef> tableDefs()
 {
     const QString nameList = "Name " + nocase();
+    const QStringList header = {
+        "DeliveryNO " + nocase(),     "DeliveryDate " + text(),  "CustomerName " + nocase(),
+        "CustomerRealName " + text(), "CustomerPhone " + text(), "CustomerAddress " + text(),
+        "TotalMoney " + real(),       "TotalMoneyBig " + text(), "Remark " + text(),
+        "CreateRealName " + nocase(), "Director " + text(),      "Storage " + text(),
+        "Accounting " + text()};
+    const QStringList line = {"[index] INTEGER NOT NULL DEFAULT 0",
+                              "DeliveryNO " + nocase(),
+                              "Product " + nocase(),
+                              "ProUnit " + text(),
+                              "Price " + real(),
+                              "Num " + real(),
+                              "SubTotal " + real(),
+                              "Remark " + text(),
+                              "Money9 " + text(),
+                              "Money8 " + text(),
+                              "Money7 " + text(),
+                              "Money6 " + text(),
+                              "Money5 " + text(),
+                              "Money4 " + text(),
+                              "Money3 " + text(),
+                              "Money2 " + text(),
+                              "Money1 " + text()};
     QList<TableDef> defs = {
-        {"tb_DeliveryMain",
-         "ID",
-         {"DeliveryNO " + nocase(), "DeliveryDate " + text(), "CustomerName " + nocase(),
-          "CustomerRealName " + text(), "CustomerPhone " + text(), "CustomerAddress " + text(),
-          "TotalMoney " + real(), "TotalMoneyBig " + text(), "Remark " + text(), "CreateRealName " + nocase(),
-          "Director " + text(), "Storage " + text(), "Accounting " + text()}},
-        {"tb_DeliveryDetail",
-         "ID",
-         {"[index] INTEGER NOT NULL DEFAULT 0", "DeliveryNO " + nocase(), "Product " + nocase(),
-          "ProUnit " + text(), "Price " + real(), "Num " + real(), "SubTotal " + real(), "Remark " + text(),
-          "Money9 " + text(), "Money8 " + text(), "Money7 " + text(), "Money6 " + text(), "Money5 " + text(),
-          "Money4 " + text(), "Money3 " + text(), "Money2 " + text(), "Money1 " + text()}},
+        {"tb_DeliveryMain", "ID", header},
+        {"tb_DeliveryDetail", "ID", line},
         {"tb_Customer",
          "id",
          {"Code " + nocase(), "CustomerName " + nocase(), "CustomerRealName " + text(),
@@ -69,6 +83,12 @@ QList<TableDef> tableDefs()
          "",
          {"id INTEGER PRIMARY KEY", "Logo " + text(), "QRCode " + text(), "DeliveryTitle " + text(),
           "BottomRemark " + text()}},
+        // The recycle bin: deleted notes as they were stored, with who deleted
+        // them and when. Lines belong to their binned header by BinID, as one
+        // number may be deleted more than once.
+        {"tb_DeliveryMainBin", "BinID", header + QStringList{"DeletedBy " + text(), "DeletedAt " + text()},
+         2},
+        {"tb_DeliveryDetailBin", "ID", QStringList{"BinID INTEGER NOT NULL DEFAULT 0"} + line, 2},
     };
     return defs;
 }
@@ -99,6 +119,7 @@ const QStringList &indexStatements()
         "CREATE INDEX ix_Storage_Name ON tb_Storage(Name)",
         "CREATE INDEX ix_Accounting_Name ON tb_Accounting(Name)",
         "CREATE INDEX ix_User_Name ON tb_User(UserName)",
+        "CREATE INDEX ix_DeliveryDetailBin_Bin ON tb_DeliveryDetailBin(BinID)",
     };
     return statements;
 }
@@ -238,8 +259,20 @@ bool Migrate(QSqlDatabase &db, QString *error)
             *error = QStringLiteral("cannot read the schema version");
         return false;
     }
-    if (version != CurrentVersion)
-        return false; // version 1 is the first one; later versions add their steps here
+    if (version < 1 || version > CurrentVersion)
+        return false;
+    if (version < CurrentVersion) {
+        // The tables of later versions, made in one step with the new version.
+        bool ok = run(db, "BEGIN IMMEDIATE", {}, error);
+        for (const TableDef &def : tableDefs())
+            if (def.since > version)
+                ok = ok && run(db, createStatement(def), {}, error);
+        ok = ok && run(db, QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion), {}, error);
+        if (!ok || !run(db, "COMMIT", {}, error)) {
+            run(db, "ROLLBACK", {}, nullptr);
+            return false;
+        }
+    }
     // Indexes added since a file was made; a file that cannot be written keeps
     // working without them.
     for (const QString &sql : indexStatements())
@@ -274,6 +307,8 @@ bool LooksLikeProgramDatabase(QSqlDatabase &db, QString *why, const QString &sch
     while (q.next())
         present.append(q.value(0).toString().toLower());
     for (const TableDef &def : tableDefs()) {
+        if (def.since > v)
+            continue;
         if (!present.contains(def.name.toLower()))
             return fail(QStringLiteral("缺少数据表 ") + def.name);
         QSqlQuery columns(db);
@@ -309,7 +344,13 @@ bool CopyTables(QSqlDatabase &db, const QString &from, QString *why)
     };
     if (!isIdentifier(from))
         return fail(QStringLiteral("不是数据库文件，或文件已损坏"));
+    QSqlQuery version(db);
+    if (!version.exec("PRAGMA " + from + ".user_version") || !version.next())
+        return fail(DbFiles::plainReason(version.lastError()));
+    const int theirVersion = version.value(0).toInt();
     for (const TableDef &def : tableDefs()) {
+        if (def.since > theirVersion)
+            continue; // a file of an older version has no such table yet
         QStringList targets;
         QStringList sources;
         if (!def.key.isEmpty()) {
@@ -442,6 +483,35 @@ bool plain(QSqlDatabase &db, const QString &sql, QString *why)
     return false;
 }
 
+bool createServerTable(QSqlDatabase &db, const TableDef &def, QString *why)
+{
+    QStringList parts;
+    if (!def.key.isEmpty())
+        parts.append(def.key + QStringLiteral(" BIGSERIAL PRIMARY KEY"));
+    for (const QString &c : def.columns)
+        parts.append(serverColumn(c));
+    return plain(db, "CREATE TABLE " + def.name + " (" + parts.join(", ") + ")", why);
+}
+
+// Every write moves the server's write counter, so a PC that keeps rows in
+// memory knows when another PC changed them.
+bool createServerTrigger(QSqlDatabase &db, const TableDef &def, QString *why)
+{
+    return plain(db,
+                 "CREATE TRIGGER tavrin_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + def.name +
+                     " FOR EACH STATEMENT EXECUTE FUNCTION tavrin_data_changed()",
+                 why);
+}
+
+int serverVersion(QSqlDatabase &db)
+{
+    QSqlQuery version(db);
+    if (!version.prepare(QStringLiteral("SELECT Value FROM tb_Setting WHERE Name = ?")))
+        return 0;
+    version.addBindValue(kVersionKey);
+    return version.exec() && version.next() ? version.value(0).toInt() : 0;
+}
+
 QStringList serverTables(QSqlDatabase &db, bool *ok)
 {
     QSqlQuery q(db);
@@ -480,11 +550,11 @@ TServerContent ExamineServer(QSqlDatabase &db, QString *why)
         return foreign(QStringLiteral("无法读取数据表的清单"));
     if (present.isEmpty())
         return TServerContent::Empty;
-    QStringList ours = TableNames();
-    ours.append(kSettings);
-    for (const QString &table : ours)
-        if (!present.contains(table.toLower()))
-            return foreign(QStringLiteral("其中已有其他数据表，缺少数据表 ") + table);
+    for (const TableDef &def : tableDefs())
+        if (def.since == 1 && !present.contains(def.name.toLower()))
+            return foreign(QStringLiteral("其中已有其他数据表，缺少数据表 ") + def.name);
+    if (!present.contains(kSettings.toLower()))
+        return foreign(QStringLiteral("其中已有其他数据表，缺少数据表 ") + kSettings);
     QSqlQuery version(db);
     if (!version.prepare(QStringLiteral("SELECT Value FROM tb_Setting WHERE Name = ?")))
         return foreign(QStringLiteral("无法读取数据库版本"));
@@ -497,6 +567,8 @@ TServerContent ExamineServer(QSqlDatabase &db, QString *why)
     if (v < 1)
         return foreign(QStringLiteral("数据库版本不受支持"));
     for (const TableDef &def : tableDefs()) {
+        if (def.since > v)
+            continue;
         QSqlQuery columns(db);
         columns.prepare(QStringLiteral("SELECT lower(column_name) FROM information_schema.columns "
                                        "WHERE table_schema = current_schema() AND table_name = ?"));
@@ -539,15 +611,9 @@ bool CreateOnServer(QSqlDatabase &db, QString *why)
             *why = QStringLiteral("无法启用 citext 扩展（数据库的所有者才能启用）：") + error;
         return fail();
     }
-    for (const TableDef &def : tableDefs()) {
-        QStringList parts;
-        if (!def.key.isEmpty())
-            parts.append(def.key + QStringLiteral(" BIGSERIAL PRIMARY KEY"));
-        for (const QString &c : def.columns)
-            parts.append(serverColumn(c));
-        if (!plain(db, "CREATE TABLE " + def.name + " (" + parts.join(", ") + ")", why))
+    for (const TableDef &def : tableDefs())
+        if (!createServerTable(db, def, why))
             return fail();
-    }
     for (const QString &sql : indexStatements())
         if (!plain(db, serverColumn(sql), why))
             return fail();
@@ -563,10 +629,7 @@ bool CreateOnServer(QSqlDatabase &db, QString *why)
         if (!plain(db, sql, why))
             return fail();
     for (const TableDef &def : tableDefs())
-        if (!plain(db,
-                   "CREATE TRIGGER tavrin_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " +
-                       def.name + " FOR EACH STATEMENT EXECUTE FUNCTION tavrin_data_changed()",
-                   why))
+        if (!createServerTrigger(db, def, why))
             return fail();
     const QString main = QStringLiteral("Main");
     const QList<QPair<QString, QString>> settings = {
@@ -581,6 +644,37 @@ bool CreateOnServer(QSqlDatabase &db, QString *why)
     if (!run(db, "INSERT INTO tb_User (UserName, RealName, PWD, Power, Status) VALUES (?, ?, ?, ?, ?)",
              {"admin", "admin", PasswordHash::hash(QString()), "管理员", "有效"}, why) ||
         !run(db, "INSERT INTO tb_PrintSetting (id) VALUES (1)", {}, why))
+        return fail();
+    return plain(db, QStringLiteral("COMMIT"), why) || fail();
+}
+
+bool MigrateServer(QSqlDatabase &db, QString *why)
+{
+    if (serverVersion(db) >= CurrentVersion)
+        return true;
+    if (!plain(db, QStringLiteral("BEGIN"), why))
+        return false;
+    auto fail = [&db] {
+        plain(db, QStringLiteral("ROLLBACK"), nullptr);
+        return false;
+    };
+    // The first PC of the new version upgrades; the others wait and find it done.
+    if (!plain(db, QStringLiteral("SELECT pg_advisory_xact_lock(20170513)"), why))
+        return fail();
+    const int version = serverVersion(db);
+    if (version >= CurrentVersion)
+        return plain(db, QStringLiteral("COMMIT"), why) || fail();
+    for (const TableDef &def : tableDefs()) {
+        if (def.since <= version)
+            continue;
+        if (!createServerTable(db, def, why) || !createServerTrigger(db, def, why))
+            return fail();
+        for (const QString &sql : indexStatements())
+            if (sql.contains(" ON " + def.name + "(") && !plain(db, serverColumn(sql), why))
+                return fail();
+    }
+    if (!run(db, "UPDATE tb_Setting SET Value = ? WHERE Name = ?",
+             {QString::number(CurrentVersion), kVersionKey}, why))
         return fail();
     return plain(db, QStringLiteral("COMMIT"), why) || fail();
 }
@@ -602,7 +696,11 @@ bool CopyRows(QSqlDatabase &from, QSqlDatabase &to, QString *why)
             *why = reason;
         return false;
     };
+    const QStringList present = from.tables();
     for (const TableDef &def : tableDefs()) {
+        // A backup of an older version has no table of a later one.
+        if (def.since > 1 && !present.contains(def.name, Qt::CaseInsensitive))
+            continue;
         QStringList names;
         if (!def.key.isEmpty())
             names << def.key;

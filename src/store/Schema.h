@@ -7,9 +7,9 @@
 // The tables of the program and their versions.
 namespace Schema {
 
-constexpr int CurrentVersion = 1;
+constexpr int CurrentVersion = 2; // 2: the recycle bin of notes
 
-const QStringList &TableNames(); // the eleven tables
+const QStringList &TableNames(); // the thirteen tables
 
 // The name of the table's key column; empty for tb_PrintSetting and unknown names.
 QString KeyColumn(const QString &table);
@@ -68,6 +68,10 @@ QString SharedSettingsTable();
 
 // The statement that reads the server's write counter.
 QString ServerDataVersionSql();
+
+// Brings a server database of an older version up to the current one (the
+// tables added since), in its own transaction.
+bool MigrateServer(QSqlDatabase &db, QString *why = nullptr);
 
 // Copies every row of this program's tables from one open database to another
 // (either engine each), keys kept, inside the caller's transaction on `to`,

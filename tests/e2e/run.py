@@ -229,7 +229,9 @@ def change_and_pdf(session, a11y):
     session.click(*a11y.centre(a11y.wait("预览", "push button")))
     preview = session.wait_window("打印预览 - " + number)
     session.activate(preview)
-    session.click(*a11y.centre(a11y.wait("导出PDF")))
+    # The list has an "导出PDF" of its own, under the preview.
+    frame = a11y.wait("打印预览 - " + number)
+    session.click(*a11y.centre(a11y.wait("导出PDF", within=frame)))
     dialog = session.wait_window("导出PDF")
     session.activate(dialog)
     pdf = os.path.join(session.home, "exported.pdf")
