@@ -752,6 +752,40 @@ private Q_SLOTS:
         QCOMPARE(env.prompts.shown.size(), 1); // the refused duplicate's error report
     }
 
+    // The bin travels with a backup; a backup made before there was a bin
+    // restores with an empty one.
+    void backupsCarryTheBin()
+    {
+        TTestEnv env;
+        Clock::setFixed(kMoment);
+        SetBackupFolder(env.home() + "/bak");
+        for (const char *no : {"B1", "B2"})
+            QVERIFY(
+                InsertSql("INSERT INTO tb_DeliveryMain (DeliveryNO, TotalMoney) VALUES (?, ?)", {no, 1.5}));
+        QVERIFY(
+            InsertSql("INSERT INTO tb_DeliveryDetail (DeliveryNO, Product) VALUES (?, ?)", {"B2", "螺丝"}));
+        QVERIFY(DeleteDelivery("B2"));
+        QString backup;
+        QVERIFY(BackupDatabase(env.home() + "/made", &backup));
+        QVERIFY(DeleteDelivery("B1"));
+        Clock::advance(1);
+        QString why;
+        QVERIFY2(RestoreDatabase(backup, &why), qPrintable(why));
+        QVERIFY(OpenDatabase());
+        QCOMPARE(GetFirstColumn("SELECT DeliveryNO FROM tb_DeliveryMain"), QStringList{"B1"});
+        QCOMPARE(GetFirstColumn("SELECT DeliveryNO FROM tb_DeliveryMainBin"), QStringList{"B2"});
+        QCOMPARE(GetFirstColumn("SELECT Product FROM tb_DeliveryDetailBin"), QStringList{"螺丝"});
+
+        runOn(backup, {"DROP TABLE tb_DeliveryDetailBin", "DROP TABLE tb_DeliveryMainBin",
+                       "PRAGMA user_version = 1"});
+        Clock::advance(1);
+        QVERIFY2(RestoreDatabase(backup, &why), qPrintable(why));
+        QVERIFY(OpenDatabase());
+        QCOMPARE(GetFirstColumn("SELECT DeliveryNO FROM tb_DeliveryMain"), QStringList{"B1"});
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryMainBin").toInt(), 0);
+        QCOMPARE(GetFirstValue("PRAGMA user_version").toInt(), Schema::CurrentVersion);
+    }
+
     // At the login a database that cannot be opened is not overwritten: it is
     // kept aside in the data folder, and the backup is put in its place.
     void restoreBesideADatabaseThatCannotBeOpened()

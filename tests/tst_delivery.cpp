@@ -3,11 +3,13 @@
 #include "basedata/CustomerStore.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
+#include "delivery/DeliveryBin.h"
 #include "delivery/DeliveryListModel.h"
 #include "delivery/DeliveryNumber.h"
 #include "delivery/DeliveryStore.h"
 #include "store/ADOHelper.h"
 #include "store/Lookups.h"
+#include "users/CurrentUser.h"
 
 #include <QtTest>
 
@@ -579,6 +581,144 @@ private Q_SLOTS:
         QCOMPARE(FindCustomerByCodeOrName("乙公司")->CustomerAddress, QString("B"));
         QVERIFY(!FindCustomerByCodeOrName("KH2")); // shared code: no choice
         QVERIFY(!FindCustomerByCodeOrName("nobody"));
+    }
+
+    // The list's search: every field a clerk remembers, letter case of A–Z
+    // ignored, "%" and "_" as plain characters, binned notes never found.
+    void searchFindsNotesByEveryField_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found"); // newest first
+        QTest::newRow("part of a number") << "1001" << QStringList{"A-1001"};
+        QTest::newRow("customer") << "华强" << QStringList{"C-3003", "A-1001"};
+        QTest::newRow("customer, other case") << "acme" << QStringList{"B-2002"};
+        QTest::newRow("contact") << "李雷" << QStringList{"A-1001"};
+        QTest::newRow("phone") << "8888" << QStringList{"A-1001"};
+        QTest::newRow("remark") << "加急" << QStringList{"A-1001"};
+        QTest::newRow("product of any line") << "垫片" << QStringList{"A-1001"};
+        QTest::newRow("product, other case") << "widget" << QStringList{"B-2002"};
+        QTest::newRow("binned note's product") << "M8" << QStringList{};
+        QTest::newRow("percent sign") << "%" << QStringList{"B-2002"};
+        QTest::newRow("underscore") << "_" << QStringList{"B-2002"};
+        QTest::newRow("backslash") << "\\" << QStringList{"C-3003"};
+        QTest::newRow("a quote") << "O'" << QStringList{"C-3003"};
+        QTest::newRow("blanks around") << "  Bob  " << QStringList{"B-2002"};
+        QTest::newRow("nothing typed") << "" << QStringList{"C-3003", "B-2002", "A-1001"};
+        QTest::newRow("no match") << "不存在" << QStringList{};
+    }
+    void searchFindsNotesByEveryField()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        TTestEnv env;
+        auto note = [](const QString &no, const QString &customer, const QString &contact,
+                       const QString &phone, const QString &remark, const QStringList &products) {
+            TDeliveryNote n = sampleNote(no);
+            n.CustomerName = customer;
+            n.CustomerRealName = contact;
+            n.CustomerPhone = phone;
+            n.CustomerAddress = QString();
+            n.Remark = remark;
+            n.Lines.clear();
+            for (const QString &p : products)
+                n.Lines.append({p, "个", 100_cents, 100_cents, 100_cents, ""});
+            QVERIFY(AddDeliveryNote(n));
+        };
+        note("A-1001", "华强电子", "李雷", "0755-8888", "加急", {"螺丝 M6", "垫片"});
+        note("D-4004", "华强电子", "", "", "", {"螺丝 M8"});
+        note("B-2002", "Acme Trading", "Bob", "139 0000", "100% 现金", {"Widget_X"});
+        note("C-3003", "华强北 O'Neil\\五金", "", "", "", {"Bolt"});
+        QVERIFY(DeleteDelivery("D-4004")); // in the bin: never found
+        TDeliveryQuery query;
+        query.text = text;
+        QCOMPARE(FindDeliveryNOs(query), found);
+        bool ok = false;
+        QCOMPARE(CountDeliveries(query, &ok), int(found.size()));
+        QVERIFY(ok);
+        TDeliveryListModel model;
+        QVERIFY(model.refresh(query));
+        QStringList listed;
+        for (int row = 0; row < model.rowCount(); ++row)
+            listed << model.deliveryNOAt(row);
+        QCOMPARE(listed, found);
+    }
+
+    // The search works with the filter and a range of days, both ends included.
+    void searchWithDatesAndFilter()
+    {
+        TTestEnv env;
+        Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(12, 0)));
+        const QList<std::pair<const char *, QDateTime>> notes = {
+            {"N1", QDateTime(QDate(2026, 11, 30), QTime(23, 59, 59))},
+            {"N2", QDateTime(QDate(2026, 12, 1), QTime(0, 0))},
+            {"N3", QDateTime(QDate(2026, 12, 13), QTime(8, 0))},
+            {"X4", QDateTime(QDate(2026, 12, 13), QTime(9, 0))}};
+        for (const auto &[no, when] : notes)
+            QVERIFY(AddDeliveryNote(sampleNote(no, when)));
+        TDeliveryQuery query;
+        query.text = "n";
+        query.from = QDate(2026, 11, 30);
+        query.to = QDate(2026, 12, 1);
+        QCOMPARE(FindDeliveryNOs(query), (QStringList{"N2", "N1"}));
+        query.filter = TDeliveryFilter::ThisMonth;
+        QCOMPARE(FindDeliveryNOs(query), QStringList{"N2"});
+        query.from = QDate();
+        query.to = QDate();
+        query.filter = TDeliveryFilter::Today;
+        QCOMPARE(FindDeliveryNOs(query), (QStringList{"X4", "N3"}));
+        query.text = "n3";
+        QCOMPARE(FindDeliveryNOs(query), QStringList{"N3"});
+        query.text.clear();
+        query.customer = "o'brien 商行"; // the whole name, letter case ignored
+        QCOMPARE(FindDeliveryNOs(query), (QStringList{"X4", "N3"}));
+        query.customer = "O'Brien";
+        QCOMPARE(FindDeliveryNOs(query), QStringList{});
+        Clock::setFixed(QDateTime());
+    }
+
+    // A deleted note lies in the bin with its lines until it is restored under
+    // its number, or the bin is emptied; its number is free meanwhile.
+    void binKeepsDeletedNotes()
+    {
+        TTestEnv env;
+        SetCurrentUser({"admin", "管理者", "管理员"});
+        for (const char *no : {"B1", "B2", "B3"})
+            QVERIFY(AddDeliveryNote(sampleNote(no)));
+        QVERIFY(DeleteDeliveries({"B1", "B3"}));
+        QCOMPARE(ListedDeliveryNOs(TDeliveryFilter::All), QStringList{"B2"});
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryDetail").toInt(), 2);
+        const QList<TBinnedNote> binned = BinnedNotes();
+        QCOMPARE(binned.size(), 2);
+        QCOMPARE(binned[0].DeliveryNO, QString("B3"));
+        QCOMPARE(binned[0].DeletedBy, QString("管理者"));
+        QCOMPARE(binned[0].TotalMoney, 138_cents);
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryDetailBin WHERE BinID = ?", {binned[1].BinID})
+                     .toInt(),
+                 2);
+        QCOMPARE(CountDeliveries(TDeliveryFilter::All), 1);
+
+        // B3's number is taken again meanwhile: B3 stays in the bin, B1 comes back whole.
+        QVERIFY(AddDeliveryNote(sampleNote("B3")));
+        const TBinRestoreResult result = RestoreBinnedNotes({binned[0].BinID, binned[1].BinID});
+        QVERIFY(result.ok);
+        QCOMPARE(result.restored, QStringList{"B1"});
+        QCOMPARE(result.numberTaken, QStringList{"B3"});
+        const auto restored = LoadDeliveryNote("B1");
+        QVERIFY(restored);
+        QCOMPARE(restored->Lines.size(), 2);
+        QCOMPARE(restored->Lines[1].Product, QString("垫片"));
+        QCOMPARE(restored->DeliveryDate, sampleNote("B1").DeliveryDate);
+        QCOMPARE(CountDeliveries(TDeliveryFilter::All), 3);
+        QCOMPARE(BinnedNotes().size(), 1);
+
+        QVERIFY(EmptyBin());
+        QVERIFY(BinnedNotes().isEmpty());
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryDetailBin").toInt(), 0);
+        QVERIFY(EmptyBin());                        // an empty bin empties without complaint
+        QVERIFY(!DeleteDeliveries({"B2", "gone"})); // all or none
+        QVERIFY(DeliveryNOExists("B2"));
+        QVERIFY(BinnedNotes().isEmpty());
+        ClearCurrentUser();
     }
 };
 

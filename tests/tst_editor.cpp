@@ -1,14 +1,17 @@
+#include "ReadOnlyFile.h"
 #include "TestEnv.h"
 #include "WidgetLookup.h"
 
 #include "app/ufrmMain.h"
 #include "basedata/CustomerStore.h"
 #include "basedata/NameListStore.h"
+#include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
 #include "delivery/DeliveryEditorTab.h"
 #include "delivery/DeliveryListModel.h"
 #include "delivery/DeliveryListTab.h"
+#include "delivery/DeliveryNumber.h"
 #include "delivery/DeliveryStore.h"
 #include "delivery/EditorDraft.h"
 #include "delivery/LineGrid.h"
@@ -55,6 +58,15 @@ void addProduct(const QString &code, const QString &name, const QString &unit, d
 {
     QVERIFY(InsertSql("INSERT INTO tb_Product (Code, Name, Unit, Price, Remark) VALUES (?, ?, ?, ?, ?)",
                       {code, name, unit, price, remark}));
+}
+
+QList<QWidget *> previews()
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmPreview") && w->isVisible())
+            found << w;
+    return found;
 }
 
 // A main window as a user sees it after logging in.
@@ -340,6 +352,186 @@ private Q_SLOTS:
         QVERIFY(!DeliveryNOExists("T1"));
         QVERIFY(DeliveryNOExists("OLD"));
         QCOMPARE(main.window.pgc1->tabText(1), QString("【送货单记录：0】"));
+    }
+
+    // A correction changes the note it opened and nothing else: Enter in a cell
+    // stores it (修改 is the default button), the note keeps its date although
+    // the clock ticks, and 新增 asks before storing the content a second time.
+    void correctionChangesOnlyItsNote()
+    {
+        TTestEnv env;
+        Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+        TDeliveryNote stored;
+        stored.DeliveryNO = "C1";
+        stored.DeliveryDate = QDateTime(QDate(2026, 11, 2), QTime(8, 15, 30));
+        stored.CustomerName = "客户甲";
+        stored.Lines = {{"钉子", "盒", 200_cents, 150_cents, 300_cents, ""}};
+        stored.TotalMoney = 300_cents;
+        QVERIFY(AddDeliveryNote(stored));
+        TShownMain main;
+        QVERIFY(main.window.findChild<QCheckBox *>("chkUpdateCurTime")->isChecked());
+        QVERIFY(!main.inEditor<QPushButton>("btnEdit")->isEnabled()); // no stored note open
+        QVERIFY(main.editor()->OpenForChange("C1"));
+        QVERIFY(main.inEditor<QPushButton>("btnEdit")->isDefault());
+        QVERIFY(!main.inEditor<QPushButton>("btnAddAndPrint")->isDefault());
+        Clock::advance(3600);
+        main.editor()->tmrUpdateCurTimeTimer(); // the clock does not move a correction
+
+        // 新增 of the open note asks; No stores nothing.
+        main.inEditor<QPushButton>("btnOnlyAdd")->click();
+        QCOMPARE(env.prompts.shown.size(), 1);
+        QVERIFY(env.prompts.shown[0].text.contains("正在修改送货单 C1"));
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryMain").toInt(), 1);
+
+        QVERIFY(main.typeInto(0, 3, "5"));
+        main.key(Qt::Key_Return);
+        QCOMPARE(GetFirstColumn("SELECT DeliveryNO FROM tb_DeliveryMain"), QStringList{"C1"});
+        const auto changed = LoadDeliveryNote("C1");
+        QCOMPARE(changed->Lines[0].Num, 500_cents);
+        QCOMPARE(changed->TotalMoney, 750_cents);
+        QCOMPARE(changed->DeliveryDate, stored.DeliveryDate);
+        QVERIFY(previews().isEmpty()); // Enter stored the correction; it printed nothing
+        // The correction is over: 修改 is off, Enter belongs to 新增并打印 again.
+        QVERIFY(!main.inEditor<QPushButton>("btnEdit")->isEnabled());
+        QVERIFY(main.inEditor<QPushButton>("btnAddAndPrint")->isDefault());
+        QCOMPARE(QApplication::focusWidget(), main.inEditor<QComboBox>("cbbCustomerName"));
+
+        // A changed date is the user's and is stored; 清空 ends a correction.
+        QVERIFY(main.editor()->OpenForChange("C1"));
+        main.window.findChild<QDateEdit *>("edtDeliveryDate")->setDate(QDate(2026, 11, 3));
+        main.inEditor<QPushButton>("btnEdit")->click();
+        QCOMPARE(LoadDeliveryNote("C1")->DeliveryDate, QDateTime(QDate(2026, 11, 3), QTime(8, 15, 30)));
+        QVERIFY(main.editor()->OpenForChange("C1"));
+        env.prompts.confirmAnswers.enqueue(true);
+        main.inEditor<QPushButton>("btnClean")->click();
+        QVERIFY(!main.inEditor<QPushButton>("btnEdit")->isEnabled());
+        QVERIFY(!main.inEditor<QPushButton>("btnCopyNew")->isEnabled());
+    }
+
+    // Enter anywhere in an editor without lines stores nothing and uses no number.
+    void aNoteWithoutLinesIsRefused()
+    {
+        TTestEnv env;
+        QVERIFY(InsertCustomer({0, "KH007", "客户007", "联系人", "电话", "地址"}));
+        TShownMain main;
+        const QString number = main.inEditor<QLineEdit>("edtDeliveryNO")->text();
+        auto *customer = main.inEditor<QComboBox>("cbbCustomerName");
+        customer->setFocus();
+        main.keys("KH007");
+        QCOMPARE(customer->currentText(), QString("客户007"));
+        main.key(Qt::Key_Return);
+        QCOMPARE(env.prompts.texts(), QStringList{"送货单没有明细，送货单没有保存。"});
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryMain").toInt(), 0);
+        QCOMPARE(main.inEditor<QLineEdit>("edtDeliveryNO")->text(), number);
+        QCOMPARE(GetDeliveryNO(), number);                     // the running number did not move
+        QCOMPARE(customer->currentText(), QString("客户007")); // nothing typed is lost
+    }
+
+    void takingAProductKeepsATypedQuantity()
+    {
+        TTestEnv env;
+        addProduct("LS", "螺丝", "个", 0.5, "");
+        TShownMain main;
+        QVERIFY(main.typeInto(0, 3, "40"));
+        QVERIFY(main.typeInto(0, 1, "LS"));
+        main.key(Qt::Key_Tab); // takes the picker's row
+        QCOMPARE(main.cell(0, 1), QString("螺丝"));
+        QCOMPARE(main.cell(0, 3), QString("40"));
+        QCOMPARE(main.cell(0, 5), QString("20.00"));
+        QVERIFY(main.typeInto(1, 1, "LS"));
+        main.key(Qt::Key_Tab);
+        QCOMPARE(main.cell(1, 3), QString("1")); // an empty quantity becomes 1
+        QCOMPARE(main.inEditor<QLineEdit>("edtTotalMoney")->text(), QString("20.50"));
+    }
+
+    // An amount the nine digit boxes cannot hold is stored only when the user says so.
+    void amountsBeyondTheDigitBoxesAsk()
+    {
+        TTestEnv env;
+        TShownMain main;
+        main.grid()->item(0, 1)->setText("机床");
+        main.grid()->item(0, 3)->setText("1");
+        main.grid()->item(0, 4)->setText("12345678.99");
+        main.inEditor<QPushButton>("btnOnlyAdd")->click();
+        QCOMPARE(env.prompts.shown.size(), 1);
+        QVERIFY2(env.prompts.shown[0].text.contains("第 1 行的金额 12345678.99") &&
+                     env.prompts.shown[0].text.contains("合计 12345678.99"),
+                 qPrintable(env.prompts.shown[0].text));
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryMain").toInt(), 0);
+        env.prompts.confirmAnswers.enqueue(true);
+        main.inEditor<QPushButton>("btnOnlyAdd")->click();
+        const QVariant total = GetFirstValue("SELECT TotalMoneyBig FROM tb_DeliveryMain");
+        QCOMPARE(total.toString(), MoneyToChinese(12345678.99)); // the capitals stay exact
+    }
+
+    void aReadOnlyDatabaseKeepsTheNote()
+    {
+        TTestEnv env;
+        TShownMain main;
+        main.grid()->item(0, 1)->setText("螺丝");
+        main.grid()->item(0, 3)->setText("1");
+        main.grid()->item(0, 4)->setText("2");
+        {
+            TReadOnlyFile readOnly(AppPaths::databaseFile());
+            QVERIFY(OpenDatabase());
+            main.inEditor<QPushButton>("btnOnlyAdd")->click();
+        }
+        QCOMPARE(env.prompts.texts(), QStringList{"数据库文件只读，送货单没有保存。"});
+        QCOMPARE(main.cell(0, 1), QString("螺丝"));
+        QVERIFY(OpenDatabase());
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryMain").toInt(), 0);
+    }
+
+    // The list acts on every selected note: one question, all into the bin;
+    // "复制为新单" starts a new note from an old one.
+    void listActsOnTheSelectedNotes()
+    {
+        TTestEnv env;
+        for (const char *no : {"L1", "L2", "L3", "L4"}) {
+            TDeliveryNote note;
+            note.DeliveryNO = no;
+            note.DeliveryDate = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+            note.CustomerName = QStringLiteral("客户") + no;
+            note.Lines = {{"钉子", "盒", 300_cents, 150_cents, 450_cents, "轻放"}};
+            note.TotalMoney = 450_cents;
+            QVERIFY(AddDeliveryNote(note));
+        }
+        TShownMain main;
+        auto *list = main.inList<QTableView>("sgList");
+        list->selectionModel()->clearSelection();
+        for (int row : {0, 2})
+            list->selectionModel()->select(main.window.list->model->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(main.window.list->selectedDeliveryNOs(), (QStringList{"L4", "L2"}));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete); // answered No
+        QCOMPARE(env.prompts.shown.size(), 1);
+        QVERIFY(env.prompts.shown[0].text.contains("送货单 L4、L2"));
+        QVERIFY(DeliveryNOExists("L4"));
+        env.prompts.confirmAnswers.enqueue(true);
+        main.inList<QAction>("mniDeleteDelivery")->trigger();
+        QCOMPARE(env.prompts.shown.size(), 2);
+        QCOMPARE(ListedDeliveryNOs(TDeliveryFilter::All), (QStringList{"L3", "L1"}));
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryMainBin").toInt(), 2);
+        QCOMPARE(main.window.pgc1->tabText(1), QString("【送货单记录：2】"));
+
+        main.window.list->selectDeliveryNO("L1");
+        main.inList<QAction>("mniCopyDelivery")->trigger();
+        QCOMPARE(main.window.pgc1->currentIndex(), 0);
+        QCOMPARE(main.inEditor<QComboBox>("cbbCustomerName")->currentText(), QString("客户L1"));
+        QCOMPARE(main.cell(0, 1), QString("钉子"));
+        QCOMPARE(main.cell(0, 5), QString("4.50"));
+        QVERIFY(!main.inEditor<QPushButton>("btnEdit")->isEnabled());
+        const QString number = main.inEditor<QLineEdit>("edtDeliveryNO")->text();
+        QVERIFY(number != "L1");
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryMain").toInt(), 2); // nothing stored yet
+        main.inEditor<QPushButton>("btnOnlyAdd")->click();
+        const auto copy = LoadDeliveryNote(number);
+        QVERIFY(copy);
+        QCOMPARE(copy->CustomerName, QString("客户L1"));
+        QCOMPARE(copy->Lines.size(), 1);
+        QCOMPARE(copy->Lines[0].Remark, QString("轻放"));
+        QCOMPARE(copy->DeliveryDate.date(), QDate::currentDate());
     }
 
     void clockFollowsWhenTicked()

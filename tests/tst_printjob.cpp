@@ -361,6 +361,58 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pdf + "3"));
     }
 
+    // Every note of a range of days (and a customer): one PDF each into a
+    // folder, named by the number, or all of them in one file.
+    void commandLineRange()
+    {
+        TTestEnv env;
+        writeTemplate("测试");
+        const QList<std::tuple<QString, QDate, QString, QString>> notes = {
+            {"A1", QDate(2026, 12, 13), "甲公司", "螺丝"},
+            {"A2", QDate(2026, 12, 14), "甲公司", "垫片"},
+            {"B/3", QDate(2026, 12, 1), "乙公司", "钉子"}};
+        for (const auto &[no, day, customer, product] : notes) {
+            TDeliveryNote n;
+            n.DeliveryNO = no;
+            n.DeliveryDate = QDateTime(day, QTime(9, 0));
+            n.CustomerName = customer;
+            n.Lines = {{product, "个", 100_cents, 100_cents, 100_cents, ""}};
+            QVERIFY(AddDeliveryNote(n));
+        }
+        CloseDatabase();
+        const QString dir = env.home() + "/pdfs";
+        QProcess run;
+        run.start(TAVRIN_PRINT_EXE,
+                  {"--from", "2026-12-10", "--to", "2026-12-31", "--template", "测试", "--out-dir", dir});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(QDir(dir).entryList(QDir::Files, QDir::Name), (QStringList{"A1.pdf", "A2.pdf"}));
+        QVERIFY(pdfText(dir + "/A2.pdf").contains("垫片"));
+
+        const QString all = env.home() + "/all.pdf";
+        run.start(TAVRIN_PRINT_EXE, {"--from", "2026-12-01", "--template", "测试", "--out", all});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 0);
+        const QString text = pdfText(all);
+        for (const char *product : {"螺丝", "垫片", "钉子"})
+            QVERIFY2(text.contains(QString::fromUtf8(product)), qPrintable(text));
+
+        run.start(TAVRIN_PRINT_EXE, {"--to", "2026-12-05", "--customer", "乙公司", "--template", "测试",
+                                     "--out-dir", dir + "2"});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(QDir(dir + "2").entryList(QDir::Files), QStringList{"B_3.pdf"}); // no "/" in a file name
+
+        // A date that is none, and a range with no note, say so.
+        for (const QStringList &args : {QStringList{"--from", "2026-13-01", "--out", all + "2"},
+                                        QStringList{"--from", "2030-01-01", "--out", all + "2"}}) {
+            run.start(TAVRIN_PRINT_EXE, args);
+            QVERIFY(run.waitForFinished(60000));
+            QCOMPARE(run.exitCode(), 1);
+            QVERIFY(!QFile::exists(all + "2"));
+        }
+    }
+
     // A template from another program in one command: given as a file, filled
     // with sample values, what it holds and the engine does not print listed
     // on the error output (the first five, then how many more).

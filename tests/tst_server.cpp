@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -66,6 +67,15 @@ void addSampleData(const QString &tag)
         QVERIFY(InsertSql("INSERT INTO tb_DeliveryDetail ([index], DeliveryNO, Product, ProUnit, Price, Num, "
                           "SubTotal, Money1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                           {i, "NO-" + tag, "螺丝 M" + tag, "个", 1.25, 2.0 * i, 2.5 * i, "5"}));
+    // A deleted note in the bin travels with the rest.
+    QVERIFY(
+        InsertSql("INSERT INTO tb_DeliveryMainBin (DeliveryNO, DeliveryDate, CustomerName, TotalMoney, "
+                  "DeletedBy, DeletedAt) VALUES (?, ?, ?, ?, ?, ?)",
+                  {"DEL-" + tag, "2024-03-04 10:00:00", "客户 " + tag, 3.0, "admin", "2024-03-06 09:00:00"}));
+    const qint64 binID = LastInsertId();
+    QVERIFY(InsertSql("INSERT INTO tb_DeliveryDetailBin (BinID, [index], DeliveryNO, Product, Num, Price, "
+                      "SubTotal) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                      {binID, 1, "DEL-" + tag, "垫片", 2.0, 1.5, 3.0}));
 }
 
 void useLocalFile()
@@ -223,6 +233,28 @@ private Q_SLOTS:
             return;
         QVERIFY(!OpenDatabase());
         QVERIFY2(DatabaseOpenError().contains(said), qPrintable(DatabaseOpenError()));
+    }
+
+    // A database made by the version before the recycle bin gets the bin's
+    // tables at the first start of this one, its data untouched.
+    void anOlderServerDatabaseIsUpgraded()
+    {
+        TTestEnv env;
+        addSampleData("U");
+        QVERIFY(ExecSql("DELETE FROM tb_DeliveryDetailBin") && ExecSql("DELETE FROM tb_DeliveryMainBin"));
+        for (const char *sql : {"DROP TABLE tb_DeliveryDetailBin", "DROP TABLE tb_DeliveryMainBin"}) {
+            QSqlQuery drop(Database());
+            QVERIFY2(drop.exec(sql), qPrintable(drop.lastError().text()));
+        }
+        QVERIFY(UpdateSql("UPDATE tb_Setting SET Value = '1' WHERE Name = 'SchemaVersion'"));
+        CloseDatabase();
+        QVERIFY2(OpenDatabase(), qPrintable(DatabaseOpenError()));
+        QCOMPARE(GetFirstValue("SELECT Value FROM tb_Setting WHERE Name = 'SchemaVersion'").toInt(),
+                 Schema::CurrentVersion);
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryMainBin").toInt(), 0);
+        QVERIFY(DeleteDelivery("NO-U"));
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryDetailBin").toInt(), 3);
+        QVERIFY(env.prompts.shown.isEmpty());
     }
 
     void backupsMoveNotesBetweenServerAndFile()

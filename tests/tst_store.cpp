@@ -438,6 +438,26 @@ private Q_SLOTS:
         QVERIFY(why.contains("tb_"));
     }
 
+    // A file of the version before the recycle bin gets the bin's tables at
+    // the next start, and such a file still restores.
+    void anOlderFileIsUpgraded()
+    {
+        TTestEnv env;
+        QVERIFY(InsertSql("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate) VALUES ('V1', "
+                          "'2024-01-02 03:04:05')"));
+        for (const char *sql :
+             {"DROP TABLE tb_DeliveryDetailBin", "DROP TABLE tb_DeliveryMainBin", "PRAGMA user_version = 1"})
+            QVERIFY(GetQuery(sql).isActive());
+        CloseDatabase();
+        const QString older = env.home() + "/older.db";
+        QVERIFY(QFile::copy(AppPaths::databaseFile(), older));
+        QVERIFY(Schema::IsProgramDatabaseFile(older));
+        QVERIFY(OpenDatabase());
+        QCOMPARE(GetFirstValue("PRAGMA user_version").toInt(), Schema::CurrentVersion);
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_DeliveryMainBin").toInt(), 0);
+        QCOMPARE(GetFirstColumn("SELECT DeliveryNO FROM tb_DeliveryMain"), QStringList{"V1"});
+    }
+
     void newerSchemaIsRefused()
     {
         TTestEnv env;
