@@ -3,6 +3,7 @@
 #include "common/Decimal.h"
 #include "store/Messages.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -35,3 +36,7 @@ constexpr TDecimal operator""_cents(unsigned long long hundredths)
 {
     return TDecimal::fromHundredths(static_cast<qint64>(hundredths));
 }
+
+// Stores a note of one line (3 × 0.13 of "螺丝 M6" for 客户甲), as the editor
+// stores it; a failure fails the calling test.
+void StoreOneLineNote(const QString &no, const QDateTime &when);

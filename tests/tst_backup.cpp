@@ -93,18 +93,6 @@ bool onlyOwnerMayRead(const QString &path)
     return (QFile::permissions(path) & others) == 0;
 }
 
-// A note of one line, stored as the editor stores it.
-void storeNote(const QString &no, const QDateTime &when)
-{
-    TDeliveryNote note;
-    note.DeliveryNO = no;
-    note.DeliveryDate = when;
-    note.CustomerName = "客户甲";
-    note.Lines = {{"螺丝 M6", "个", 300_cents, 13_cents, 39_cents, ""}};
-    note.TotalMoney = 39_cents;
-    QVERIFY(AddDeliveryNote(note));
-}
-
 QStringList schemaObjects()
 {
     return GetFirstColumn("SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
@@ -429,10 +417,10 @@ private Q_SLOTS:
         const QString folder = env.home() + "/bak";
         QString empty;
         QVERIFY(BackupDatabase(folder, &empty));
-        storeNote("A001", QDateTime(QDate(2024, 3, 1), QTime(9, 15, 30)));
-        storeNote("A002", QDateTime(QDate(2024, 3, 4), QTime(16, 45)));
-        storeNote("A003", QDateTime(QDate(2024, 3, 2), QTime(8, 5))); // stored last, dated earlier
-        storeNote("A004", QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        StoreOneLineNote("A001", QDateTime(QDate(2024, 3, 1), QTime(9, 15, 30)));
+        StoreOneLineNote("A002", QDateTime(QDate(2024, 3, 4), QTime(16, 45)));
+        StoreOneLineNote("A003", QDateTime(QDate(2024, 3, 2), QTime(8, 5))); // stored last, dated earlier
+        StoreOneLineNote("A004", QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
         QVERIFY(DeleteDelivery("A004")); // into the bin
         Clock::advance(1);
         QString written;

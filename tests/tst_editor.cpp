@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -532,6 +534,38 @@ private Q_SLOTS:
         QCOMPARE(copy->Lines.size(), 1);
         QCOMPARE(copy->Lines[0].Remark, QString("轻放"));
         QCOMPARE(copy->DeliveryDate.date(), QDate::currentDate());
+    }
+
+    // Enter in the search box searches and goes to the list; it prints nothing.
+    void enterInTheSearchBoxOnlySearches()
+    {
+        TTestEnv env;
+        for (const char *no : {"S1", "S2"}) {
+            TDeliveryNote note;
+            note.DeliveryNO = no;
+            note.DeliveryDate = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+            note.CustomerName = QStringLiteral("客户") + no;
+            QVERIFY(AddDeliveryNote(note));
+        }
+        TShownMain main;
+        main.window.pgc1->setCurrentIndex(1);
+        auto *search = main.inList<QLineEdit>("edtSearch");
+        search->setFocus();
+        QTest::keyClicks(search, "s2");
+        bool printDialog = false;
+        QTimer::singleShot(300, [&printDialog] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                printDialog = true;
+                dialog->reject();
+            }
+        });
+        QTest::keyClick(search, Qt::Key_Return);
+        QTest::qWait(400);
+        QVERIFY(!printDialog);
+        QCOMPARE(main.window.list->model->rowCount(), 1);
+        QCOMPARE(main.window.list->model->deliveryNOAt(0), QString("S2"));
+        QCOMPARE(main.window.pgc1->tabText(1), QString("【送货单记录：1】"));
+        QCOMPARE(QApplication::focusWidget(), main.inList<QTableView>("sgList"));
     }
 
     void clockFollowsWhenTicked()

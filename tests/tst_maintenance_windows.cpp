@@ -145,17 +145,6 @@ void holdStatementsOpen(TfrmMain &main, const QString &home, QSqlQuery &reader)
     QVERIFY(!direct.exec("VACUUM INTO '" + home + "/direct.bak'"));
 }
 
-void storeNote(const QString &no, const QDateTime &when)
-{
-    TDeliveryNote note;
-    note.DeliveryNO = no;
-    note.DeliveryDate = when;
-    note.CustomerName = "客户甲";
-    note.Lines = {{"螺丝 M6", "个", 300_cents, 13_cents, 39_cents, ""}};
-    note.TotalMoney = 39_cents;
-    QVERIFY(AddDeliveryNote(note));
-}
-
 // Waits until the list has read what each file holds.
 void waitUntilRead(TBackupList *list)
 {
@@ -188,11 +177,11 @@ struct TBackupsOfEveryKind
         folder = env.home() + "/bak";
         IniWriteString("Main", "DatabaseBackupPath", folder);
         SetBackupFolder(folder);
-        storeNote("A001", QDateTime(QDate(2024, 3, 1), QTime(9, 15, 30)));
-        storeNote("A002", QDateTime(QDate(2024, 3, 4), QTime(16, 45)));
+        StoreOneLineNote("A001", QDateTime(QDate(2024, 3, 1), QTime(9, 15, 30)));
+        StoreOneLineNote("A002", QDateTime(QDate(2024, 3, 4), QTime(16, 45)));
         BackupDatabase(folder, &old);
         Clock::advance(60);
-        storeNote("A003", QDateTime(QDate(2024, 3, 2), QTime(8, 5))); // stored last, dated earlier
+        StoreOneLineNote("A003", QDateTime(QDate(2024, 3, 2), QTime(8, 5))); // stored last, dated earlier
         BackupDatabase(folder, &byHand, nullptr, TBackupKind::ByHand);
         Clock::advance(60);
         damaged = folder + '/' + BackupFileName(Clock::now(), TBackupKind::OnExit);
@@ -201,7 +190,7 @@ struct TBackupsOfEveryKind
             file.write(QByteArray(4096, 'x'));
         file.close();
         Clock::advance(60);
-        storeNote("A004", QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        StoreOneLineNote("A004", QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
         BackupDatabase(folder, &beforeRestore, nullptr, TBackupKind::BeforeRestore);
     }
 };

@@ -840,22 +840,26 @@ void TDeliveryEditorTab::btnCopyNewClick()
 
 bool TDeliveryEditorTab::CopyAsNew(const QString &deliveryNO)
 {
-    const auto note = LoadDeliveryNote(deliveryNO);
-    if (!note) {
-        MsgHint(QStringLiteral("送货单 ") + deliveryNO + QStringLiteral(" 已不存在，请刷新列表。"));
-        return false;
-    }
-    if (!confirmReplacingTypedNote())
+    const auto note = loadForEditor(deliveryNO);
+    if (!note)
         return false;
     fillAsNew(*note);
     return true;
 }
 
-bool TDeliveryEditorTab::confirmReplacingTypedNote() const
+std::optional<TDeliveryNote> TDeliveryEditorTab::loadForEditor(const QString &deliveryNO) const
 {
-    return !hasTypedLines() ||
-           MsgConfirm(CustomText(QStringLiteral("编辑区中有尚未保存的送货单，继续将替换它的内容。\r\r"
-                                                "选【是】继续，选【否】取消操作")));
+    auto note = LoadDeliveryNote(deliveryNO);
+    if (!note) {
+        MsgHint(QStringLiteral("送货单 ") + deliveryNO + QStringLiteral(" 已不存在，请刷新列表。"));
+        return std::nullopt;
+    }
+    // Typed lines give way to another note only when the user says so.
+    if (hasTypedLines() &&
+        !MsgConfirm(CustomText(QStringLiteral("编辑区中有尚未保存的送货单，继续将替换它的内容。\r\r"
+                                              "选【是】继续，选【否】取消操作"))))
+        return std::nullopt;
+    return note;
 }
 
 void TDeliveryEditorTab::fillAsNew(const TDeliveryNote &note)
@@ -876,12 +880,8 @@ bool TDeliveryEditorTab::OpenForChange(const QString &deliveryNO)
         MsgHint(QStringLiteral("只有管理员才能修改送货单！"));
         return false;
     }
-    const auto note = LoadDeliveryNote(deliveryNO);
-    if (!note) {
-        MsgHint(QStringLiteral("送货单 ") + deliveryNO + QStringLiteral(" 已不存在，请刷新列表。"));
-        return false;
-    }
-    if (!confirmReplacingTypedNote())
+    const auto note = loadForEditor(deliveryNO);
+    if (!note)
         return false;
     CleanDelivery();
     showNote(*note);

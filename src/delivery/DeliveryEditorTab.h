@@ -4,6 +4,7 @@
 #include "delivery/EditorDraft.h"
 
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -70,8 +71,9 @@ private:
     void setCorrecting(const QString &deliveryNO);
     // Whether anything that would be lost is typed in the lines.
     bool hasTypedLines() const;
-    // Asks before typed lines give way to another note; true to go on.
-    bool confirmReplacingTypedNote() const;
+    // The stored note for the editor; nothing when it is gone (the user is
+    // told) or the user keeps the lines typed.
+    std::optional<TDeliveryNote> loadForEditor(const QString &deliveryNO) const;
     // Gathers the note and checks it as a save must; false when the user is
     // told why not, or chose not to store it.
     bool gatherForSave(TDeliveryNote &note);

@@ -176,11 +176,9 @@ QWidget *TDeliveryListTab::buildSearchRow()
     m_searchTimer->setInterval(250);
     connect(m_searchTimer, &QTimer::timeout, this, &TDeliveryListTab::BindDeliveryList);
     connect(edtSearch, &QLineEdit::textChanged, m_searchTimer, qOverload<>(&QTimer::start));
-    connect(edtSearch, &QLineEdit::returnPressed, this, [this] {
-        m_searchTimer->stop();
-        BindDeliveryList();
-        sgList->setFocus();
-    });
+    // Enter in the search box searches at once and goes to the found notes;
+    // it never reaches 打印, the tab's Enter button.
+    edtSearch->installEventFilter(this);
     connect(chkDateRange, &QCheckBox::toggled, this, [this](bool on) {
         edtDateFrom->setEnabled(on);
         edtDateTo->setEnabled(on);
@@ -216,9 +214,16 @@ TDeliveryQuery TDeliveryListTab::currentQuery() const
 
 bool TDeliveryListTab::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == sgList && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (watched == sgList && key == Qt::Key_Delete) {
         mniDeleteDeliveryClick();
+        return true;
+    }
+    if (watched == edtSearch && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        BindDeliveryList();
+        sgList->setFocus();
         return true;
     }
     return QWidget::eventFilter(watched, event);

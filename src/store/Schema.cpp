@@ -503,6 +503,18 @@ bool createServerTrigger(QSqlDatabase &db, const TableDef &def, QString *why)
                  why);
 }
 
+// A transaction that holds the lock on building the tables: PCs that build or
+// upgrade at the same moment go one after the other.
+bool beginBuilding(QSqlDatabase &db, QString *why)
+{
+    if (!plain(db, QStringLiteral("BEGIN"), why))
+        return false;
+    if (plain(db, QStringLiteral("SELECT pg_advisory_xact_lock(20170513)"), why))
+        return true;
+    plain(db, QStringLiteral("ROLLBACK"), nullptr);
+    return false;
+}
+
 int serverVersion(QSqlDatabase &db)
 {
     QSqlQuery version(db);
@@ -587,16 +599,14 @@ TServerContent ExamineServer(QSqlDatabase &db, QString *why)
 
 bool CreateOnServer(QSqlDatabase &db, QString *why)
 {
-    if (!plain(db, QStringLiteral("BEGIN"), why))
+    // One PC builds; another that came at the same moment waits here and then
+    // finds the tables made.
+    if (!beginBuilding(db, why))
         return false;
     auto fail = [&db] {
         plain(db, QStringLiteral("ROLLBACK"), nullptr);
         return false;
     };
-    // One PC builds; another that came at the same moment waits here and then
-    // finds the tables made.
-    if (!plain(db, QStringLiteral("SELECT pg_advisory_xact_lock(20170513)"), why))
-        return fail();
     switch (ExamineServer(db, why)) {
     case TServerContent::Ours:
         return plain(db, QStringLiteral("COMMIT"), why);
@@ -652,15 +662,13 @@ bool MigrateServer(QSqlDatabase &db, QString *why)
 {
     if (serverVersion(db) >= CurrentVersion)
         return true;
-    if (!plain(db, QStringLiteral("BEGIN"), why))
+    // The first PC of the new version upgrades; the others wait and find it done.
+    if (!beginBuilding(db, why))
         return false;
     auto fail = [&db] {
         plain(db, QStringLiteral("ROLLBACK"), nullptr);
         return false;
     };
-    // The first PC of the new version upgrades; the others wait and find it done.
-    if (!plain(db, QStringLiteral("SELECT pg_advisory_xact_lock(20170513)"), why))
-        return fail();
     const int version = serverVersion(db);
     if (version >= CurrentVersion)
         return plain(db, QStringLiteral("COMMIT"), why) || fail();
