@@ -6,12 +6,16 @@
 //   the next free number, advance the number, refresh the list and show it;
 // - each list filter up to its first screen, a jump to the list's end, and a
 //   walk through the whole list with the memory it keeps;
+// - the list's search up to its first screen: part of a note number, part of
+//   a customer's name, a product over all lines, a text found nowhere;
 // - a narrowing keystroke in the product picker (search and first screen);
 // - the exit backup of the whole file.
 // Each has its "raw" counterpart where one exists: the same statements through
 // the sqlite3 C API on the same file, so the ratio shows what our layers add.
 // Before timing, the picker's hits after typing on, deleting and retyping are
-// compared with a brute-force search in memory; a mismatch stops the program.
+// compared with a brute-force search in memory, and each list search's count
+// and first screen with a scan of every note and line; a mismatch stops the
+// program.
 
 #include "BenchCommon.h"
 #include "GenerateData.h"
@@ -38,12 +42,26 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
+
+// A search of the note list: what the user types, and what a scan of every
+// note and line found for it.
+struct TListSearch
+{
+    std::string name; // of the benchmark case
+    QString text;
+    int found = 0;
+    QStringList firstNumbers; // the first screen's notes, newest first
+};
 
 struct TContext
 {
@@ -54,6 +72,7 @@ struct TContext
     TDeliveryNote header;        // the note's header as typed
     QTemporaryDir backups;
     int rawSaved = 0;
+    std::vector<TListSearch> searches;
 };
 
 TContext *g = nullptr;
@@ -224,6 +243,62 @@ void ListWalkToEnd(benchmark::State &state)
     state.counters["rss_growth_MB"] = grown;
 }
 
+// ---- the list's search ------------------------------------------------------------
+
+TDeliveryQuery searchQuery(const TListSearch &search)
+{
+    TDeliveryQuery query;
+    query.text = search.text;
+    return query;
+}
+
+// The user types a text into the list's search: the count of found notes and
+// the first screen.
+void ListSearchOurs(benchmark::State &state, size_t which)
+{
+    const TDeliveryQuery query = searchQuery(g->searches[which]);
+    TDeliveryListModel model;
+    for (auto _ : state) {
+        if (!model.refresh(query)) {
+            state.SkipWithError("refresh failed");
+            break;
+        }
+        readScreen(model, 0);
+    }
+    state.counters["found"] = model.totalCount();
+}
+
+// The store's conditions for the text as they stand: the count, and the first
+// page of found notes read whole.
+void ListSearchRaw(benchmark::State &state, size_t which)
+{
+    QVariantList values;
+    const std::string condition = Utf8(DeliveryQueryCondition(searchQuery(g->searches[which]), values));
+    std::vector<std::string> bound;
+    for (const QVariant &value : values)
+        bound.push_back(Utf8(value.toString()));
+    const std::string where = " FROM tb_DeliveryMain WHERE 1 = 1" + condition;
+    int64_t found = 0;
+    for (auto _ : state) {
+        TRawStmt count(g->raw, "SELECT COUNT(*)" + where);
+        TRawStmt page(g->raw,
+                      "SELECT ID, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, CustomerRealName, "
+                      "CustomerPhone, CustomerAddress, Remark, CreateRealName" +
+                          where + " ORDER BY ID DESC LIMIT " + std::to_string(TDeliveryListModel::kPageRows));
+        for (size_t i = 0; i < bound.size(); ++i) {
+            count.bind(static_cast<int>(i + 1), bound[i]);
+            page.bind(static_cast<int>(i + 1), bound[i]);
+        }
+        found = count.step() ? count.integer(0) : 0;
+        while (page.step())
+            for (int c = 1; c < kListColumns; ++c) {
+                std::string_view text = page.text(c);
+                benchmark::DoNotOptimize(text);
+            }
+    }
+    state.counters["found"] = double(found);
+}
+
 // ---- the picker -----------------------------------------------------------------
 
 // One keystroke that narrows: the picker showed `before`, the user types on to
@@ -356,6 +431,180 @@ void prepareTypedNote()
     IniWriteString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"), QStringLiteral("0000001"));
 }
 
+// Whether `text` holds `part`, A–Z matching a–z as LIKE does (UTF-8 bytes:
+// a character never starts inside another).
+bool containsFolded(std::string_view text, std::string_view part)
+{
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                       [&](char a, char b) { return fold(a) == fold(b); }) != text.end();
+}
+
+std::string folded(std::string_view text)
+{
+    std::string s(text);
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+QString textOf(const TRawStmt &q, int column)
+{
+    const std::string_view t = q.text(column);
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+// Part of the name of the newest note's customer that no other customer's name
+// contains: its shortest such beginning, as a user types it, or else the
+// shortest such part anywhere (two characters or more).
+QString partOfOneCustomer()
+{
+    TRawStmt newest(g->raw, "SELECT CustomerName FROM tb_DeliveryMain ORDER BY ID DESC LIMIT 1");
+    if (!newest.step())
+        Fail(QStringLiteral("no notes"));
+    const QString name = textOf(newest, 0);
+    std::vector<std::string> others;
+    TRawStmt customers(g->raw, "SELECT CustomerName FROM tb_Customer");
+    while (customers.step())
+        if (folded(customers.text(0)) != folded(Utf8(name)))
+            others.emplace_back(customers.text(0));
+    auto onlyThis = [&](const QString &part) {
+        const std::string bytes = Utf8(part);
+        return std::none_of(others.begin(), others.end(),
+                            [&](const std::string &other) { return containsFolded(other, bytes); });
+    };
+    for (qsizetype length = 2; length < name.size(); ++length)
+        if (onlyThis(name.left(length)))
+            return name.left(length);
+    for (qsizetype length = 2; length < name.size(); ++length)
+        for (qsizetype start = 1; start + length <= name.size(); ++start)
+            if (onlyThis(name.mid(start, length)))
+                return name.mid(start, length);
+    return name;
+}
+
+// A product of middling sale: the first from the middle of the product list on
+// that some line was written.
+QString productOnSomeLines()
+{
+    const int64_t products = g->raw.scalar("SELECT COUNT(*) FROM tb_Product");
+    TRawStmt product(g->raw, "SELECT Name FROM tb_Product ORDER BY ID LIMIT 20 OFFSET ?");
+    product.bind(1, products / 2);
+    while (product.step()) {
+        const std::string name(product.text(0));
+        TRawStmt sold(g->raw, "SELECT 1 FROM tb_DeliveryDetail WHERE Product = ? LIMIT 1");
+        sold.bind(1, name);
+        if (sold.step())
+            return QString::fromStdString(name);
+    }
+    Fail(QStringLiteral("no product from the middle of the list is on a line"));
+}
+
+// The list's searches: part of a note number, part of one customer's name, a
+// whole product's name, a fragment of many products' names, a text in no note.
+constexpr const char *kSearchCases[] = {"number", "customer", "product", "螺丝", "nothing"};
+
+// The searches, each counted by a scan of every note and line in memory; the
+// list must find as many notes and show the newest of them first.
+void checkListSearches()
+{
+    const QStringList texts = {QStringLiteral("12345"), partOfOneCustomer(), productOnSomeLines(),
+                               QStringLiteral("螺丝"), QStringLiteral("查无此单Q9")};
+    g->searches.clear();
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        TListSearch search;
+        search.name = kSearchCases[i];
+        search.text = texts[i];
+        g->searches.push_back(search);
+    }
+    std::vector<std::string> parts;
+    for (const TListSearch &search : g->searches)
+        parts.push_back(Utf8(search.text.trimmed()));
+
+    const int64_t maxID = g->raw.scalar("SELECT MAX(ID) FROM tb_DeliveryMain");
+    std::vector<std::vector<bool>> found(parts.size(), std::vector<bool>(size_t(maxID + 1)));
+    std::unordered_map<std::string, int64_t> idOfNumber; // the number letter-case folded, as lines join
+    {
+        TRawStmt notes(g->raw, "SELECT ID, DeliveryNO, CustomerName, CustomerRealName, CustomerPhone, "
+                               "Remark FROM tb_DeliveryMain");
+        while (notes.step()) {
+            const int64_t id = notes.integer(0);
+            idOfNumber.emplace(folded(notes.text(1)), id);
+            for (size_t s = 0; s < parts.size(); ++s)
+                for (int c = 1; c <= 5; ++c)
+                    if (containsFolded(notes.text(c), parts[s])) {
+                        found[s][size_t(id)] = true;
+                        break;
+                    }
+        }
+    }
+    {
+        TRawStmt lines(g->raw, "SELECT DeliveryNO, Product FROM tb_DeliveryDetail");
+        while (lines.step()) {
+            const std::string_view product = lines.text(1);
+            for (size_t s = 0; s < parts.size(); ++s)
+                if (containsFolded(product, parts[s])) {
+                    const auto note = idOfNumber.find(folded(lines.text(0)));
+                    if (note != idOfNumber.end())
+                        found[s][size_t(note->second)] = true;
+                }
+        }
+    }
+
+    for (size_t s = 0; s < parts.size(); ++s) {
+        TListSearch &search = g->searches[s];
+        search.found = static_cast<int>(std::count(found[s].begin(), found[s].end(), true));
+        TRawStmt number(g->raw, "SELECT DeliveryNO FROM tb_DeliveryMain WHERE ID = ?");
+        for (int64_t id = maxID; id > 0 && search.firstNumbers.size() < kScreenRows; --id)
+            if (found[s][size_t(id)]) {
+                number.bind(1, id);
+                if (number.step())
+                    search.firstNumbers.append(textOf(number, 0));
+                number.reset();
+            }
+
+        TDeliveryListModel model;
+        if (!model.refresh(searchQuery(search)))
+            Fail(QStringLiteral("the list cannot search \"%1\"").arg(search.text));
+        if (model.totalCount() != search.found)
+            Fail(QStringLiteral("the list finds %1 notes for \"%2\", a scan of every note %3")
+                     .arg(model.totalCount())
+                     .arg(search.text)
+                     .arg(search.found));
+        QStringList shown;
+        for (int r = 0; r < std::min(model.rowCount(), kScreenRows); ++r)
+            shown.append(model.deliveryNOAt(r));
+        if (shown != search.firstNumbers)
+            Fail(QStringLiteral("the list's first screen for \"%1\" shows %2, a scan of every note %3")
+                     .arg(search.text, shown.join(QLatin1Char(' ')),
+                          search.firstNumbers.join(QLatin1Char(' '))));
+        std::printf("check: the list's search \"%s\" (%s) finds %d notes, as a scan of every note and line\n",
+                    qPrintable(search.text), search.name.c_str(), search.found);
+    }
+    if (g->searches.back().found != 0)
+        Fail(QStringLiteral("\"%1\" was meant to be found nowhere").arg(g->searches.back().text));
+}
+
+// Whether the benchmark filter selects the list's search (the scan of every
+// line is left out otherwise).
+bool searchesSelected()
+{
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == "all" || filter == "." || filter[0] == '-')
+        return true;
+    try {
+        const std::regex selected(filter);
+        for (const char *name : kSearchCases)
+            for (const char *form : {"/ours", "/raw"})
+                if (std::regex_search(std::string("List_Search_") + name + form, selected))
+                    return true;
+        return false;
+    } catch (const std::regex_error &) {
+        return true;
+    }
+}
+
 void removeRawSaves()
 {
     g->raw.exec("DELETE FROM tb_DeliveryDetail WHERE DeliveryNO LIKE 'Y%'");
@@ -380,6 +629,12 @@ void registerCases()
     add("List_JumpToEnd/ours", ListJumpToEndOurs);
     add("List_JumpToEnd/raw", ListJumpToEndRaw);
     add("List_WalkToEnd/ours", ListWalkToEnd)->Iterations(1);
+    // A search scans every note and line, seconds at a million notes: three runs.
+    for (size_t i = 0; i < g->searches.size(); ++i) {
+        const std::string name = "List_Search_" + g->searches[i].name;
+        add((name + "/ours").c_str(), ListSearchOurs, i)->Repetitions(3);
+        add((name + "/raw").c_str(), ListSearchRaw, i)->Repetitions(3);
+    }
     add("Picker_Narrow_螺→螺丝/ours", PickerNarrowOurs, QStringLiteral("螺"), QStringLiteral("螺丝"));
     add("Picker_Narrow_螺→螺丝/raw", PickerNarrowRaw, QStringLiteral("螺"), QStringLiteral("螺丝"));
     add("Picker_Narrow_螺丝→螺丝M/ours", PickerNarrowOurs, QStringLiteral("螺丝"), QStringLiteral("螺丝 M"));
@@ -434,6 +689,8 @@ int main(int argc, char *argv[])
                     double(QFileInfo(AppPaths::databaseFile()).size()) / (1024.0 * 1024.0));
         loadProducts();
         checkPickerKeystrokes();
+        if (searchesSelected())
+            checkListSearches();
         prepareTypedNote();
         if (!context.prompts.shown.isEmpty())
             Fail(QStringLiteral("the program showed a message: %1").arg(context.prompts.texts().join(" / ")));

@@ -129,6 +129,8 @@ fi
 
 # A million notes and 200 000 products (about 2.4 GB, generated once in a few
 # minutes). TAVRIN_BENCH_LARGE=0 skips it; TAVRIN_BENCH_LARGE_ARGS changes the sizes.
+# The list's searches scan every note and line, seconds each there: with their
+# check they add about 7 minutes.
 if [ "${TAVRIN_BENCH_LARGE:-1}" != "0" ]; then
   large="$build/bench-data-large"
   echo "== the large data set"

@@ -8,6 +8,7 @@
 #include "delivery/DeliveryNumber.h"
 #include "delivery/DeliveryStore.h"
 #include "store/ADOHelper.h"
+#include "store/Engine.h"
 #include "store/Lookups.h"
 #include "users/CurrentUser.h"
 
@@ -635,12 +636,59 @@ private Q_SLOTS:
         bool ok = false;
         QCOMPARE(CountDeliveries(query, &ok), int(found.size()));
         QVERIFY(ok);
+        // On the file the index finds them, on a server the conditions do.
+        QCOMPARE(FindDeliveryKeys(query).has_value(), !text.trimmed().isEmpty() && !Engine::IsServer());
         TDeliveryListModel model;
         QVERIFY(model.refresh(query));
         QStringList listed;
         for (int row = 0; row < model.rowCount(); ++row)
             listed << model.deliveryNOAt(row);
         QCOMPARE(listed, found);
+    }
+
+    // The search index follows every write of notes: corrections, the bin,
+    // other programs on the file; a file without it gets it filled at opening.
+    void searchIndexFollowsEveryWrite()
+    {
+        TTestEnv env;
+        if (Engine::IsServer())
+            QSKIP("the index is the file's");
+        auto found = [](const QString &text) {
+            TDeliveryQuery query;
+            query.text = text;
+            const auto keys = FindDeliveryKeys(query);
+            QStringList numbers;
+            for (qint64 key : keys.value_or(QList<qint64>{-1}))
+                numbers
+                    << GetFirstValue("SELECT DeliveryNO FROM tb_DeliveryMain WHERE ID = ?", {key}).toString();
+            // The index and the note tables themselves agree.
+            return numbers == FindDeliveryNOs(query) ? numbers : QStringList{"disagree"} + numbers;
+        };
+        TDeliveryNote note = sampleNote("I1");
+        note.Lines = {{"旧产品", "个", 100_cents, 100_cents, 100_cents, ""}};
+        QVERIFY(AddDeliveryNote(note));
+        note.Lines = {{"新产品", "个", 100_cents, 100_cents, 100_cents, ""}};
+        note.CustomerName = "Zeta 公司";
+        QVERIFY(ReplaceDeliveryNote("I1", note));
+        QCOMPARE(found("旧产品"), QStringList{});
+        QCOMPARE(found("新产品"), QStringList{"I1"});
+        QCOMPARE(found("zeta"), QStringList{"I1"});
+        QVERIFY(DeleteDelivery("I1"));
+        QCOMPARE(found("新产品"), QStringList{});
+        QVERIFY(RestoreBinnedNotes({BinnedNotes().first().BinID}).ok);
+        QCOMPARE(found("新产品"), QStringList{"I1"});
+        // Another program writes to the file.
+        QVERIFY(InsertSql("INSERT INTO tb_DeliveryMain (DeliveryNO, CustomerName) VALUES ('I2', '别处')"));
+        QVERIFY(InsertSql("INSERT INTO tb_DeliveryDetail (DeliveryNO, Product) VALUES ('I2', '新产品 B')"));
+        QCOMPARE(found("新产品"), (QStringList{"I2", "I1"}));
+        // A file whose index is gone gets it again, filled from the notes.
+        for (const char *sql : {"DROP TRIGGER tr_Search_LineAdded", "DROP TABLE tb_DeliverySearch"})
+            QVERIFY(GetQuery(sql).isActive());
+        QCOMPARE(found("新产品"), (QStringList{"disagree", ""})); // no index: nothing from it
+        CloseDatabase();
+        QVERIFY(OpenDatabase());
+        QCOMPARE(found("新产品"), (QStringList{"I2", "I1"}));
+        QCOMPARE(found("别处"), QStringList{"I2"});
     }
 
     // The search works with the filter and a range of days, both ends included.

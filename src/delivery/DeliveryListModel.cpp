@@ -62,11 +62,15 @@ const QList<int> &TDeliveryListModel::columnWidths()
 
 bool TDeliveryListModel::refresh(const TDeliveryQuery &query)
 {
-    bool ok = false;
-    const int total = CountDeliveries(query, &ok);
+    // A search finds its notes at once through the index; the list then reads
+    // them by key.
+    std::optional<QList<qint64>> found = FindDeliveryKeys(query);
+    bool ok = found.has_value();
+    const int total = found ? int(found->size()) : CountDeliveries(query, &ok);
     if (!ok)
         return false;
     beginResetModel();
+    m_found = std::move(found);
     m_query = query;
     m_values.clear();
     m_condition = DeliveryQueryCondition(query, m_values);
@@ -87,6 +91,8 @@ QList<qint64> TDeliveryListModel::pageKeys(int number) const
     const int rows = std::min(kPageRows, m_total - start);
     if (rows <= 0)
         return {};
+    if (m_found)
+        return m_found->mid(start, rows);
 
     // Downwards: keys below `below` (or from the top), skipping `skip` rows.
     // Upwards: keys above `above` (or from the bottom), skipping `skip` rows.
@@ -199,6 +205,8 @@ int TDeliveryListModel::rowOfDeliveryNO(const QString &deliveryNO)
                  QVariantList{deliveryNO} + m_values);
     if (!key.isActive() || !key.next())
         return -1;
+    if (m_found)
+        return int(m_found->indexOf(key.value(0).toLongLong()));
     // Its row is the number of listed notes with a higher key.
     QSqlQuery above =
         GetQuery(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain WHERE ID > ?") + m_condition,

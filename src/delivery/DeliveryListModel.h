@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMap>
 #include <QVariantList>
+#include <optional>
 
 // The stored notes as the list shows them, newest first. The model holds the
 // number of listed notes and only the pages of rows that were shown lately, so
@@ -50,6 +51,9 @@ private:
     TDeliveryQuery m_query;
     QString m_condition; // " AND …" of the query, and its values
     QVariantList m_values;
+    // The keys of every found note, newest first, when the search index found
+    // them; else pages are read by the condition.
+    std::optional<QList<qint64>> m_found;
     int m_total = 0;
     // Rows of the pages shown lately (at most kKeptPages), and the key bounds of
     // every page read since the last refresh.

@@ -8,6 +8,7 @@
 #include "store/ADOHelper.h"
 #include "store/DataChanges.h"
 #include "store/Engine.h"
+#include "store/NoteSearch.h"
 
 #include <QRegularExpression>
 
@@ -307,7 +308,10 @@ bool TDeliveryQuery::isPlainFilter() const
     return !from.isValid() && !to.isValid() && text.trimmed().isEmpty() && customer.isEmpty();
 }
 
-QString DeliveryQueryCondition(const TDeliveryQuery &query, QVariantList &values)
+namespace {
+
+// The conditions of the query but its text.
+QString narrowingCondition(const TDeliveryQuery &query, QVariantList &values)
 {
     QString sql;
     const auto [from, to] = FilterRange(query.filter);
@@ -327,6 +331,14 @@ QString DeliveryQueryCondition(const TDeliveryQuery &query, QVariantList &values
         sql += QStringLiteral(" AND CustomerName = ?");
         values << query.customer;
     }
+    return sql;
+}
+
+} // namespace
+
+QString DeliveryQueryCondition(const TDeliveryQuery &query, QVariantList &values)
+{
+    QString sql = narrowingCondition(query, values);
     const QString text = query.text.trimmed();
     if (!text.isEmpty()) {
         const QString pattern = Engine::ContainsPattern(text);
@@ -343,6 +355,16 @@ QString DeliveryQueryCondition(const TDeliveryQuery &query, QVariantList &values
         sql += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     return sql;
+}
+
+std::optional<QList<qint64>> FindDeliveryKeys(const TDeliveryQuery &query)
+{
+    const QString text = query.text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    QVariantList values;
+    const QString condition = narrowingCondition(query, values);
+    return SearchNoteKeys(text, condition, values);
 }
 
 QStringList ListedDeliveryNOs(TDeliveryFilter filter)

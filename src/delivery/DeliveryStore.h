@@ -71,6 +71,11 @@ struct TDeliveryQuery
 // and their values appended to `values`.
 QString DeliveryQueryCondition(const TDeliveryQuery &query, QVariantList &values);
 
+// The keys of the notes a query with a text finds, newest first, through the
+// search index; nothing when there is no text or no index (then the
+// condition above finds them, reading every line).
+std::optional<QList<qint64>> FindDeliveryKeys(const TDeliveryQuery &query);
+
 // The numbers of the notes the filter lists, newest first.
 QStringList ListedDeliveryNOs(TDeliveryFilter filter);
 QStringList FindDeliveryNOs(const TDeliveryQuery &query);

@@ -268,6 +268,10 @@ bool OpenDatabase()
     // A file that cannot be written is read as it is, bin or not.
     if (!Schema::Migrate(db, &error) && !g_readOnly)
         return failOpen(QStringLiteral("无法升级数据库：") + error);
+    // Without it the list's search reads every line; a file that cannot be
+    // written is searched the slow way.
+    if (!g_readOnly)
+        Schema::EnsureSearchIndex(db);
     return true;
 }
 

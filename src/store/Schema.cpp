@@ -280,6 +280,61 @@ bool Migrate(QSqlDatabase &db, QString *error)
     return true;
 }
 
+bool EnsureSearchIndex(QSqlDatabase &db, QString *error)
+{
+    {
+        QSqlQuery present(db);
+        if (present.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'tr_Search_LineAdded'")) &&
+            present.next())
+            return true;
+    }
+    // The header's searched fields, one text, A–Z lowered as LIKE compares them.
+    const QString head =
+        QStringLiteral("lower(%1DeliveryNO || char(31) || %1CustomerName || char(31) || "
+                       "%1CustomerRealName || char(31) || %1CustomerPhone || char(31) || %1Remark)");
+    const QStringList statements = {
+        // Whatever is left of an index is built anew, whole.
+        "DROP TRIGGER IF EXISTS tr_Search_NoteAdded",
+        "DROP TRIGGER IF EXISTS tr_Search_NoteChanged",
+        "DROP TRIGGER IF EXISTS tr_Search_NoteDeleted",
+        "DROP TABLE IF EXISTS tb_DeliverySearch",
+        "DROP TABLE IF EXISTS tb_SearchProduct",
+        "CREATE TABLE tb_SearchProduct (ID INTEGER PRIMARY KEY, Name TEXT NOT NULL UNIQUE)",
+        "CREATE TABLE tb_DeliverySearch (ID INTEGER PRIMARY KEY, Head TEXT NOT NULL DEFAULT '', "
+        "Products TEXT NOT NULL DEFAULT ',')",
+        "INSERT OR IGNORE INTO tb_SearchProduct (Name) SELECT DISTINCT Product FROM tb_DeliveryDetail",
+        "INSERT INTO tb_DeliverySearch (ID, Head) SELECT ID, " + head.arg(QString()) +
+            " FROM tb_DeliveryMain",
+        "UPDATE tb_DeliverySearch SET Products = ',' || COALESCE((SELECT group_concat(p.ID, ',') FROM "
+        "tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO JOIN tb_SearchProduct p "
+        "ON "
+        "p.Name = d.Product WHERE m.ID = tb_DeliverySearch.ID), '') || ',' WHERE Products = ','",
+        "UPDATE tb_DeliverySearch SET Products = ',' WHERE Products = ',,'",
+        "CREATE TRIGGER tr_Search_NoteAdded AFTER INSERT ON tb_DeliveryMain BEGIN "
+        "INSERT OR REPLACE INTO tb_DeliverySearch (ID, Head, Products) VALUES (NEW.ID, " +
+            head.arg(QStringLiteral("NEW.")) + ", ','); END",
+        "CREATE TRIGGER tr_Search_NoteChanged AFTER UPDATE ON tb_DeliveryMain BEGIN "
+        "UPDATE tb_DeliverySearch SET Head = " +
+            head.arg(QStringLiteral("NEW.")) + " WHERE ID = NEW.ID; END",
+        "CREATE TRIGGER tr_Search_NoteDeleted AFTER DELETE ON tb_DeliveryMain BEGIN "
+        "DELETE FROM tb_DeliverySearch WHERE ID = OLD.ID; END",
+        // A line names its product to the note it belongs to (stored after the note).
+        "CREATE TRIGGER tr_Search_LineAdded AFTER INSERT ON tb_DeliveryDetail BEGIN "
+        "INSERT OR IGNORE INTO tb_SearchProduct (Name) VALUES (NEW.Product); "
+        "UPDATE tb_DeliverySearch SET Products = Products || (SELECT ID FROM tb_SearchProduct WHERE Name = "
+        "NEW.Product) || ',' WHERE ID = (SELECT ID FROM tb_DeliveryMain WHERE DeliveryNO = NEW.DeliveryNO); "
+        "END",
+    };
+    if (!run(db, "BEGIN IMMEDIATE", {}, error))
+        return false;
+    for (const QString &sql : statements)
+        if (!run(db, sql, {}, error)) {
+            run(db, "ROLLBACK", {}, nullptr);
+            return false;
+        }
+    return run(db, "COMMIT", {}, error);
+}
+
 bool LooksLikeProgramDatabase(QSqlDatabase &db, QString *why, const QString &schema)
 {
     auto fail = [why](const QString &reason) {

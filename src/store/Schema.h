@@ -29,6 +29,14 @@ bool Create(QSqlDatabase &db, QString *error = nullptr);
 // Brings an older database up to the current version.
 bool Migrate(QSqlDatabase &db, QString *error = nullptr);
 
+// The search index of the note list (SQLite only): tb_DeliverySearch holds,
+// by note key, the note's number, customer, contact, phone and remark in one
+// text with A–Z in lower case (Head), and the keys of its lines' products in
+// tb_SearchProduct (Products, ",12,7,"); triggers on the note tables keep both
+// as notes are written, whoever writes them. Made and filled when missing, at
+// every opening of a writable file; derived data, never copied by a restore.
+bool EnsureSearchIndex(QSqlDatabase &db, QString *error = nullptr);
+
 // Whether an open connection holds this program's tables with a version this
 // program knows, in its main database or in the attached one named; reads only.
 bool LooksLikeProgramDatabase(QSqlDatabase &db, QString *why = nullptr,
