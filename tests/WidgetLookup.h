@@ -3,8 +3,10 @@
 // Tests reach a window's controls by their objectName, as a user finds them by
 // their place, not through the window's members.
 
+#include <QApplication>
 #include <QByteArray>
 #include <QObject>
+#include <QWidget>
 #include <QtTest>
 
 // The child (at any depth) of parent with that objectName and of type T. When
@@ -25,4 +27,14 @@ template <class T> T *Child(const QObject *parent, const char *objectName)
         problem.append(": it is a ").append(other->metaObject()->className());
     QTest::qFail(problem.constData(), __FILE__, __LINE__);
     return nullptr;
+}
+
+// The print previews on screen.
+inline QList<QWidget *> VisiblePreviews()
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmPreview") && w->isVisible())
+            found << w;
+    return found;
 }

@@ -62,15 +62,6 @@ void addProduct(const QString &code, const QString &name, const QString &unit, d
                       {code, name, unit, price, remark}));
 }
 
-QList<QWidget *> previews()
-{
-    QList<QWidget *> found;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmPreview") && w->isVisible())
-            found << w;
-    return found;
-}
-
 // A main window as a user sees it after logging in.
 struct TShownMain
 {
@@ -392,7 +383,7 @@ private Q_SLOTS:
         QCOMPARE(changed->Lines[0].Num, 500_cents);
         QCOMPARE(changed->TotalMoney, 750_cents);
         QCOMPARE(changed->DeliveryDate, stored.DeliveryDate);
-        QVERIFY(previews().isEmpty()); // Enter stored the correction; it printed nothing
+        QVERIFY(VisiblePreviews().isEmpty()); // Enter stored the correction; it printed nothing
         // The correction is over: 修改 is off, Enter belongs to 新增并打印 again.
         QVERIFY(!main.inEditor<QPushButton>("btnEdit")->isEnabled());
         QVERIFY(main.inEditor<QPushButton>("btnAddAndPrint")->isDefault());

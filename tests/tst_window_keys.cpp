@@ -48,15 +48,6 @@ int storedNotes()
     return GetFirstValue(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain"), {}).toInt();
 }
 
-QList<QWidget *> previews()
-{
-    QList<QWidget *> found;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmPreview") && w->isVisible())
-            found << w;
-    return found;
-}
-
 // The window shown and active, so that keys go where the focus is.
 void showActive(QWidget *window)
 {
@@ -152,7 +143,7 @@ private Q_SLOTS:
         pressOnFocus(key, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(storedNotes(), notes);
         QCOMPARE(customer->currentText(), QString()); // stored and cleared, or cleared
-        QVERIFY(previews().isEmpty());                // not "新增并打印"
+        QVERIFY(VisiblePreviews().isEmpty());         // not "新增并打印"
         QCOMPARE(env.prompts.shown.size(), clearing ? 1 : 0);
     }
 
@@ -228,7 +219,7 @@ private Q_SLOTS:
             pressOnFocus(Qt::Key_Return);
         }
         QCOMPARE(watcher.seen, printDialog ? QStringList{"printDialog"} : QStringList());
-        QCOMPARE(previews().size(), preview ? 1 : 0);
+        QCOMPARE(VisiblePreviews().size(), preview ? 1 : 0);
         QVERIFY(env.prompts.shown.isEmpty());
     }
 
