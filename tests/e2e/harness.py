@@ -7,6 +7,7 @@ data folder: Data.db, Config.ini, the backup folder. Every wait is on a
 condition with a deadline, never a fixed sleep.
 """
 
+import ctypes
 import os
 import shutil
 import signal
@@ -51,6 +52,7 @@ class Session:
         self.cleanups = []
         self.app = None
         self.display = None
+        self.bound_keys = {}
 
     # ---- the X server, the window manager, the program ----
 
@@ -82,13 +84,20 @@ class Session:
             "LANG": "C.UTF-8",
             "QT_QPA_PLATFORM": "xcb",
         })
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(wm)
-        # The window manager is up once it owns the screen's selection.
-        wait_for("the window manager", lambda: subprocess.run(
-            ["xdotool", "getactivewindow"], env=self.env, capture_output=True).returncode == 0
-            or self._wm_running(), deadline=10)
+        # The window manager is up once it owns the screen's selection. Now
+        # and then openbox cannot open a display that has just come up and
+        # ends at once; it is started again.
+        wm = []
+
+        def window_manager():
+            if self._wm_running():
+                return True
+            if not wm or wm[-1].poll() is not None:
+                wm.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+                self.processes.append(wm[-1])
+            return False
+        wait_for("the window manager", window_manager)
 
     def _wm_running(self):
         out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
@@ -139,6 +148,13 @@ class Session:
                              env=self.env, capture_output=True, text=True).stdout
         return [line for line in out.split() if line]
 
+    def program_windows(self):
+        """Every visible window of the program, also those without a title of
+        their own (a pop-up menu's name is not always set)."""
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "^tavrin$"],
+                             env=self.env, capture_output=True, text=True).stdout
+        return set(line for line in out.split() if line)
+
     def wait_window(self, title, deadline=DEADLINE):
         found = wait_for("the window \"%s\"" % title, lambda: self.windows(title) or self._died(),
                          deadline=deadline)
@@ -165,15 +181,76 @@ class Session:
 
     # ---- input ----
 
+    def pointer(self):
+        out = self.xdotool("getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"])
+
     def key(self, *keys):
         self.xdotool("key", "--delay", KEY_DELAY_MS, *keys)
 
     def type(self, text):
+        self.bind_keys(text)
         self.xdotool("type", "--delay", KEY_DELAY_MS, text)
 
-    def click(self, x, y, button=1, double=False):
-        self.xdotool("mousemove", "--sync", x, y)
-        self.xdotool("click", *(["--repeat", "2", "--delay", "80"] if double else []), button)
+    def bind_keys(self, text):
+        """Gives each character beyond ASCII a key of its own for the rest of
+        the session. xdotool would map such a character onto a spare key for
+        the one keystroke and map it back at once; the program may read the
+        keyboard map only after that and then sees no character (汉字 typed
+        that way lose some of their characters). A key that stays keeps them."""
+        missing = sorted(set(c for c in text if ord(c) > 0x7e) - set(self.bound_keys))
+        if not missing:
+            return
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                         ctypes.POINTER(ctypes.c_int)]
+        x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                            ctypes.POINTER(ctypes.c_int)]
+        x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                               ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            raise Failure("cannot open the display %s" % self.display)
+        try:
+            low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+            x11.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+            syms = x11.XGetKeyboardMapping(display, low.value, high.value - low.value + 1, ctypes.byref(per))
+            # Keys without any symbol, from the top, away from the keyboard's own.
+            free = [code for code in range(low.value, high.value + 1)
+                    if not any(syms[(code - low.value) * per.value + i] for i in range(per.value))]
+            x11.XFree(syms)
+            # Leave xdotool a spare key for what it types itself.
+            if len(free) < len(missing) + 1:
+                raise Failure("no free keys left for %r" % "".join(missing))
+            for char in missing:
+                code = free.pop()
+                keysym = 0x01000000 + ord(char)  # the Unicode keysym
+                x11.XChangeKeyboardMapping(display, code, 2, (ctypes.c_ulong * 2)(keysym, keysym), 1)
+                self.bound_keys[char] = code
+            x11.XSync(display, 0)
+        finally:
+            x11.XCloseDisplay(display)
+
+    def click(self, x, y, button=1, double=False, holding=None):
+        """A click at (x, y); holding names a modifier kept down meanwhile (ctrl, shift)."""
+        # "mousemove --sync" to where the pointer already is waits for a move
+        # that never comes (15 s), so a second click on the same spot skips it.
+        if self.pointer() != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
+        if holding:
+            self.xdotool("keydown", holding)
+        try:
+            self.xdotool("click", *(["--repeat", "2", "--delay", "80"] if double else []), button)
+        finally:
+            if holding:
+                self.xdotool("keyup", holding)
 
     # ---- what the program keeps ----
 
@@ -327,6 +404,13 @@ class Accessibility:
     def text(self, node):
         try:
             return node.get_name() or ""
+        except Exception:
+            return ""
+
+    def content(self, node):
+        """What a text box holds (its name is its label)."""
+        try:
+            return self.Atspi.Text.get_text(node, 0, -1) or ""
         except Exception:
             return ""
 

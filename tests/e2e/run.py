@@ -40,18 +40,32 @@ def seed(session):
     session.execute("BEGIN;" + "".join(rows) + "COMMIT;")
 
 
-def stored_note(session, number, customer, lines):
-    """A note as the program stores it, for the cases that start from one."""
+NOTE_DATE = "2026-01-05 10:00:00"
+
+
+def note_statements(number, customer, lines):
+    """The rows of a note as the program stores it."""
     total = round(sum(q * p for _, _, q, p in lines), 2)
-    script = ["BEGIN;",
-              "INSERT INTO tb_DeliveryMain(DeliveryNO, DeliveryDate, CustomerName, TotalMoney, CreateRealName) "
-              "VALUES ('%s', '2026-01-05 10:00:00', '%s', %s, 'admin');" % (number, customer, total)]
+    script = ["INSERT INTO tb_DeliveryMain(DeliveryNO, DeliveryDate, CustomerName, TotalMoney, CreateRealName) "
+              "VALUES ('%s', '%s', '%s', %s, 'admin');" % (number, NOTE_DATE, customer, total)]
     for index, (name, unit, quantity, price) in enumerate(lines, 1):
         script.append("INSERT INTO tb_DeliveryDetail([index], DeliveryNO, Product, ProUnit, Price, Num, SubTotal) "
                       "VALUES (%d, '%s', '%s', '%s', %s, %s, %s);"
                       % (index, number, name, unit, price, quantity, round(quantity * price, 2)))
-    script.append("COMMIT;")
-    session.execute("".join(script))
+    return script
+
+
+def stored_note(session, number, customer, lines):
+    """A note as the program stores it, for the cases that start from one."""
+    session.execute("".join(["BEGIN;"] + note_statements(number, customer, lines) + ["COMMIT;"]))
+
+
+def stored_notes(session, notes):
+    """Many notes (number, customer, lines) in one transaction."""
+    script = ["BEGIN;"]
+    for number, customer, lines in notes:
+        script += note_statements(number, customer, lines)
+    session.execute("".join(script + ["COMMIT;"]))
 
 
 def log_in(session, a11y, prepare=None):
@@ -112,13 +126,171 @@ def note_rows(session):
     return session.query("SELECT DeliveryNO, CustomerName, TotalMoney FROM tb_DeliveryMain")
 
 
+def lines_of(session, table, key, value):
+    return session.query("SELECT Product, ProUnit, Num, Price, SubTotal FROM %s WHERE %s = ? ORDER BY [index]"
+                         % (table, key), value)
+
+
 def line_rows(session, number):
-    return session.query("SELECT Product, ProUnit, Num, Price, SubTotal FROM tb_DeliveryDetail "
-                         "WHERE DeliveryNO = ? ORDER BY [index]", number)
+    return lines_of(session, "tb_DeliveryDetail", "DeliveryNO", number)
 
 
 def wait_note(session):
     return wait_for("a stored note", lambda: note_rows(session))
+
+
+MESSAGE_TITLES = ("确认", "提示", "完成", "错误")
+
+
+def message_text(a11y, title):
+    """The text of the message box with that title, or ''."""
+    box = a11y.find(title, "alert")
+    label = box and a11y.find(role="label", within=box)
+    return a11y.text(label) if label else ""
+
+
+def answer(session, a11y, title, button, expect=None):
+    """Waits for the message box with that title, checks that its text holds
+    expect, and presses the button with that caption. The box's text."""
+    window = session.wait_window(title)
+    box = a11y.wait(title, "alert")
+    text = message_text(a11y, title)
+    if expect is not None and expect not in text:
+        raise Failure("the box %r says %r, expected %r in it" % (title, text, expect))
+    session.click(*a11y.centre(a11y.wait(button, "push button", within=box)))
+    wait_for("the box %r to close" % title, lambda: window not in session.windows(title))
+    return text
+
+
+def wait_quietly(session, a11y, what, condition):
+    """Waits for condition(); a message box shown meanwhile is a failure."""
+    def step():
+        for title in MESSAGE_TITLES:
+            if session.windows(title):
+                raise Failure("while waiting for %s the program showed %r: %r"
+                              % (what, title, message_text(a11y, title)))
+        return condition()
+    return wait_for(what, step)
+
+
+def context_menu(session, x, y, mnemonic):
+    """Right-click at (x, y) and choose the item of the menu that opens by its
+    underlined letter. The menu is a window of its own (the accessibility tree
+    does not show it); while it shows, the program sends the keys to it."""
+    before = session.program_windows()
+    session.click(x, y, button=3)
+    menu = wait_for("the context menu", lambda: session.program_windows() - before)
+    session.key(mnemonic)
+    wait_for("the context menu to close", lambda: not (session.program_windows() & menu))
+
+
+def list_tab(a11y):
+    """The list's page tab; it lives as long as the main window, its caption changes."""
+    def find():
+        for node in a11y._walk(a11y.application()):
+            try:  # a list row may go while the walk passes it
+                if node.get_role_name() == "page tab" and node.get_name().startswith("【送货单记录"):
+                    return node
+            except Exception:
+                continue
+        return None
+    if getattr(a11y, "notes_tab", None) is None:
+        a11y.notes_tab = wait_for("the list tab", find)
+    return a11y.notes_tab
+
+
+def list_count(a11y):
+    """The number of notes the list's tab says it shows."""
+    caption = a11y.text(list_tab(a11y))
+    digits = caption[len("【送货单记录："):-1]
+    return int(digits) if digits.isdigit() else None
+
+
+def note_list(a11y):
+    """The list of stored notes (its header has a contact column; the bin's has not)."""
+    def find():
+        for node in a11y._walk(a11y.application()):
+            try:
+                if node.get_role_name() != "table" or not showing(a11y, node):
+                    continue
+                headers = [node.get_child_at_index(i).get_name() for i in range(min(node.get_child_count(), 12))]
+            except Exception:
+                continue
+            if "送货单号" in headers and "联 系 人" in headers:
+                return node
+        return None
+    return wait_for("the note list", find)
+
+
+def show_list(session, a11y):
+    session.click(*a11y.centre(list_tab(a11y)))
+    return note_list(a11y)
+
+
+def listed(a11y, table, column=1):
+    """The texts of a column of a table, row by row (1: the note number); None
+    while the table is being filled anew."""
+    try:
+        return [a11y.text(a11y.cell(table, row, column)) for row in range(a11y.rows(table))]
+    except Exception:
+        return None
+
+
+def list_cell(a11y, table, number):
+    """The number's cell in the list, once the list shows it."""
+    def find():
+        try:
+            for row in range(a11y.rows(table)):
+                node = a11y.cell(table, row, 1)
+                if a11y.text(node) == number and showing(a11y, node):
+                    return node
+        except Exception:
+            pass  # the list was filled anew meanwhile
+        return None
+    return wait_for("%s in the list" % number, find)
+
+
+def selected_rows(a11y, table):
+    return sorted(a11y.Atspi.Table.get_selected_rows(table))
+
+
+def number_box(a11y):
+    return a11y.wait("送货单号", "text")
+
+
+def pdf_complete(path):
+    """Whether the file is a whole PDF: it is written in place, page by page,
+    and a half-written one already gives the text of its first pages."""
+    try:
+        with open(path, "rb") as f:
+            f.seek(max(0, os.path.getsize(path) - 64))
+            return b"%%EOF" in f.read()
+    except OSError:
+        return False
+
+
+# The CJK fonts draw some ideographs and their radicals (户 and ⼾, 日 and ⽇)
+# with one glyph, and the PDF's character map names the radical for it;
+# pdftotext follows that map now and then (客⼾005). The checks read the
+# ideographs.
+RADICALS = str.maketrans(dict(zip("⼾⽇⾦⼗⻆⻚⼤⼈", "户日金十角页大人")))
+
+
+def pdf_text(path):
+    wait_for("the PDF", lambda: pdf_complete(path))
+    text = wait_for("the PDF's text", lambda: subprocess.run(["pdftotext", path, "-"], capture_output=True,
+                                                            text=True).stdout)
+    return text.translate(RADICALS)
+
+
+def save_pdf_as(session, path):
+    """Answers the program's "导出PDF" file dialog with path."""
+    dialog = session.wait_window("导出PDF")
+    session.activate(dialog)
+    session.key("ctrl+a")
+    session.type(path)
+    session.key("Return")
+    return pdf_text(path)
 
 
 # ---------------------------------------------------------------- the cases
@@ -201,9 +373,7 @@ def change_and_pdf(session, a11y):
     number = "2601050001"
     lines = [(product(5)[1], "个", 2, 6.25), (product(8)[1], "个", 1, 10.0)]
     log_in(session, a11y, lambda s: stored_note(s, number, "客户005", lines))
-    tab = wait_for("the list tab", lambda: next(
-        (n for n in a11y._walk(a11y.application())
-         if n.get_role_name() == "page tab" and n.get_name().startswith("【送货单记录")), None))
+    tab = list_tab(a11y)
     session.click(*a11y.centre(tab))
     listed = wait_for("the note in the list", lambda: next(
         (n for n in a11y._walk(a11y.application())
@@ -232,15 +402,7 @@ def change_and_pdf(session, a11y):
     # The list has an "导出PDF" of its own, under the preview.
     frame = a11y.wait("打印预览 - " + number)
     session.click(*a11y.centre(a11y.wait("导出PDF", within=frame)))
-    dialog = session.wait_window("导出PDF")
-    session.activate(dialog)
-    pdf = os.path.join(session.home, "exported.pdf")
-    session.key("ctrl+a")
-    session.type(pdf)
-    session.key("Return")
-    wait_for("the PDF", lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0)
-    text = wait_for("the PDF's text", lambda: subprocess.run(["pdftotext", pdf, "-"], capture_output=True,
-                                                            text=True).stdout)
+    text = save_pdf_as(session, os.path.join(session.home, "exported.pdf"))
     for expected in (number, "客户005", lines[0][0], lines[1][0]):
         if expected not in text:
             raise Failure("%r is not in the PDF: %r" % (expected, text[:400]))
@@ -282,7 +444,247 @@ def exit_backup(session, a11y):
         raise Failure("the backup holds %r, %r" % (rows, details))
 
 
-CASES = {f.__name__: f for f in (keyboard_note, mouse_picker, change_and_pdf, exit_backup)}
+def three_notes(session):
+    """Three stored notes, each with its own lines."""
+    notes = []
+    for i in (1, 2, 3):
+        lines = [(product(i)[1], "个", i, product(i)[3]), (product(10 + i)[1], "个", 2 * i, product(10 + i)[3])]
+        notes.append(("260105000%d" % i, "客户%03d" % i, lines))
+    stored_notes(session, notes)
+    return notes
+
+
+def delete_and_restore(session, a11y):
+    """Delete in the list asks first; "否" keeps the note, "是" moves it with
+    its lines into the recycle bin; the bin puts it back under its number."""
+    stored = []
+    log_in(session, a11y, lambda s: stored.extend(three_notes(s)))
+    table = show_list(session, a11y)
+    wait_for("three notes in the list", lambda: list_count(a11y) == 3)
+    kept, deleted = stored[0][0], stored[1][0]
+    lines = lines_of(session, "tb_DeliveryDetail", "DeliveryNO", deleted)
+
+    # The Delete key on the list, answered with "否": nothing moves.
+    session.click(*a11y.centre(list_cell(a11y, table, kept)))
+    session.key("Delete")
+    answer(session, a11y, "确认", "否", expect="送货单 %s" % kept)
+    if len(note_rows(session)) != 3 or session.query("SELECT count(*) FROM tb_DeliveryMainBin") != [(0,)]:
+        raise Failure("after \"否\": notes %r, bin %r" % (note_rows(session),
+                                                        session.query("SELECT * FROM tb_DeliveryMainBin")))
+
+    # The menu's 删除选中收据, answered with "是".
+    x, y = a11y.centre(list_cell(a11y, table, deleted))
+    session.click(x, y)
+    context_menu(session, x, y, "d")
+    answer(session, a11y, "确认", "是", expect="送货单 %s" % deleted)
+    wait_for("the note to leave the notes", lambda: not session.query(
+        "SELECT 1 FROM tb_DeliveryMain WHERE DeliveryNO = ?", deleted))
+    binned = session.query("SELECT BinID, CustomerName, DeliveryDate, DeletedBy FROM tb_DeliveryMainBin "
+                           "WHERE DeliveryNO = ?", deleted)
+    if len(binned) != 1 or binned[0][1:3] != ("客户002", NOTE_DATE) or binned[0][3] != "admin":
+        raise Failure("the bin holds %r" % binned)
+    if lines_of(session, "tb_DeliveryDetailBin", "BinID", binned[0][0]) != lines:
+        raise Failure("the bin's lines %r, the note had %r"
+                      % (lines_of(session, "tb_DeliveryDetailBin", "BinID", binned[0][0]), lines))
+    if line_rows(session, deleted) or sorted(r[0] for r in note_rows(session)) != [kept, stored[2][0]]:
+        raise Failure("left: %r, its lines %r" % (note_rows(session), line_rows(session, deleted)))
+    wait_for("the list to count two notes", lambda: list_count(a11y) == 2)
+
+    # The bin, from the list's menu: select the note, 还原选中送货单.
+    context_menu(session, *a11y.centre(list_cell(a11y, table, kept)), "r")
+    session.activate(session.wait_window("回收站"))
+    window = a11y.wait("回收站")
+    session.click(*a11y.centre(a11y.wait(deleted, "table cell", within=window)))
+    session.click(*a11y.centre(a11y.wait("还原选中送货单", "push button", within=window)))
+    wait_quietly(session, a11y, "the note back among the notes", lambda: session.query(
+        "SELECT DeliveryNO, CustomerName, DeliveryDate FROM tb_DeliveryMain WHERE DeliveryNO = ?", deleted))
+    if line_rows(session, deleted) != lines:
+        raise Failure("restored lines %r, the note had %r" % (line_rows(session, deleted), lines))
+    empty = session.query("SELECT (SELECT count(*) FROM tb_DeliveryMainBin), "
+                          "(SELECT count(*) FROM tb_DeliveryDetailBin)")
+    if empty != [(0, 0)]:
+        raise Failure("the bin still holds %r (notes, lines)" % (empty,))
+    restored = session.query("SELECT CustomerName, DeliveryDate, TotalMoney FROM tb_DeliveryMain "
+                             "WHERE DeliveryNO = ?", deleted)
+    if restored != [("客户002", NOTE_DATE, round(sum(r[4] for r in lines), 2))]:
+        raise Failure("restored as %r" % restored)
+    wait_for("the list to count three notes again", lambda: list_count(a11y) == 3)
+    wait_for("the bin to show no note", lambda: a11y.rows(a11y.wait(role="table", within=window)) == 0)
+
+
+def correct_with_enter(session, a11y):
+    """A note opened from the list: Enter in a changed quantity cell stores the
+    correction of that note, with its own date, and no second note."""
+    number = "2601050001"
+    lines = [(product(5)[1], "个", 2, 6.25), (product(8)[1], "个", 1, 10.0)]
+    log_in(session, a11y, lambda s: stored_note(s, number, "客户005", lines))
+    next_number = wait_for("the next number in its box", lambda: a11y.content(number_box(a11y)))
+    table = show_list(session, a11y)
+    session.click(*a11y.centre(list_cell(a11y, table, number)), double=True)
+    grid = grids(a11y)
+    wait_for("the note in the editor", lambda: a11y.text(a11y.cell(grid["lines"], 1, 1)) == lines[1][0])
+    if a11y.content(number_box(a11y)) != number:
+        raise Failure("the number box shows %r for the opened note" % a11y.content(number_box(a11y)))
+    session.click(*a11y.centre(a11y.cell(grid["lines"], 1, 3)))
+    session.key("ctrl+a")
+    session.type("3")
+    session.key("Return")
+    wait_quietly(session, a11y, "the corrected quantity", lambda: line_rows(session, number)[1:] == [
+        (lines[1][0], "个", 3.0, 10.0, 30.0)])
+    stored = session.query("SELECT DeliveryNO, DeliveryDate, CustomerName, TotalMoney FROM tb_DeliveryMain")
+    if stored != [(number, NOTE_DATE, "客户005", 42.5)]:
+        raise Failure("after the correction the notes are %r" % stored)
+    if line_rows(session, number)[0] != (lines[0][0], "个", 2.0, 6.25, 12.5):
+        raise Failure("the untouched line became %r" % (line_rows(session, number)[0],))
+    # The editor is ready for the next new note again.
+    try:
+        wait_for("the next number back in its box", lambda: a11y.content(number_box(a11y)) == next_number)
+    except Failure:
+        raise Failure("after the correction the number box shows %r, not the next number %r"
+                      % (a11y.content(number_box(a11y)), next_number))
+
+
+def enter_in_customer_refused(session, a11y):
+    """Enter in the customer box of a note without lines stores nothing and
+    uses no number: an error says why."""
+    log_in(session, a11y)
+    box = number_box(a11y)
+    shown = wait_for("the number in its box", lambda: a11y.content(box))
+    begin = wait_for("the numbering in Config.ini", lambda: session.config("Main", "DeliveryNOBeginNum"))
+    session.type("KH007")  # the customer box has the keyboard after login
+    a11y.wait("客户007", "combo box")
+    session.key("Return")
+    answer(session, a11y, "错误", "确定", expect="送货单没有明细，送货单没有保存。")
+    if note_rows(session):
+        raise Failure("stored %r" % note_rows(session))
+    if session.config("Main", "DeliveryNOBeginNum") != begin:
+        raise Failure("DeliveryNOBeginNum went from %r to %r" % (begin, session.config("Main", "DeliveryNOBeginNum")))
+    if a11y.content(box) != shown:
+        raise Failure("the number box went from %r to %r" % (shown, a11y.content(box)))
+    if a11y.find("客户007", "combo box") is None:
+        raise Failure("the customer was lost")
+
+
+def search_among_300(session, a11y):
+    """The search box narrows the list as one types: by customer, by a
+    product in a note's lines; emptied, it shows every note again."""
+    notes = []
+    for i in range(1, 301):
+        code = (i * 7) % PRODUCTS + 1
+        notes.append(("2601%06d" % i, "客户%03d" % (i % CUSTOMERS + 1),
+                      [(product(code)[1], "个", i % 9 + 1, product(code)[3]), (product(i)[1], "个", 1, 2.5)]))
+    log_in(session, a11y, lambda s: stored_notes(s, notes))
+    table = show_list(session, a11y)
+    wait_for("300 notes in the list", lambda: list_count(a11y) == 300)
+    search = a11y.wait("查找", "text")
+
+    def search_for(text, expected):
+        session.click(*a11y.centre(search))
+        session.key("ctrl+a", "BackSpace")
+        session.type(text)
+        try:
+            wait_for("the notes found for %r" % text,
+                     lambda: list_count(a11y) == len(expected) and sorted(listed(a11y, table) or []) == expected)
+        except Failure:
+            raise Failure("%r found %s: %r, expected %r" % (text, a11y.text(list_tab(a11y)),
+                                                           listed(a11y, table), expected))
+
+    # 客户037 has notes 36 and 236; 客户03 would also find 客户030 … 客户039.
+    search_for("客户037", ["2601000036", "2601000236"])
+    if set(listed(a11y, table, 4) or []) != {"客户037"}:
+        raise Failure("customers listed: %r" % listed(a11y, table, 4))
+    # 产品0150 is note 150's second line and note 107's first (107 × 7 % 300 + 1).
+    search_for("产品0150", ["2601000107", "2601000150"])
+    session.key("ctrl+a", "BackSpace")
+    wait_for("every note again", lambda: list_count(a11y) == 300)
+
+
+def print_three_to_pdf(session, a11y):
+    """Three notes picked in the list with Ctrl previewed together; the
+    preview's PDF holds those three and no other. The list's own 导出PDF,
+    answered "是", writes one PDF a note into a folder, named by its number."""
+    notes = [("260105000%d" % i, "客户%03d" % i, [(product(i)[1], "个", i, product(i)[3])]) for i in range(1, 6)]
+    main = log_in(session, a11y, lambda s: stored_notes(s, notes))
+    table = show_list(session, a11y)
+    wait_for("five notes in the list", lambda: len(listed(a11y, table) or []) == 5)
+    order = listed(a11y, table)
+    picked = [order[0], order[2], order[4]]
+    session.click(*a11y.centre(list_cell(a11y, table, picked[0])))
+    for number in picked[1:]:
+        session.click(*a11y.centre(list_cell(a11y, table, number)), holding="ctrl")
+    wait_for("three rows selected", lambda: selected_rows(a11y, table) == [0, 2, 4])
+    session.click(*a11y.centre(a11y.wait("预览", "push button")))
+    title = "打印预览 - %s … %s" % (picked[0], picked[-1])
+    preview = session.wait_window(title)
+    session.activate(preview)
+    frame = a11y.wait(title)
+    session.click(*a11y.centre(a11y.wait("导出PDF", within=frame)))
+    text = save_pdf_as(session, os.path.join(session.home, "three.pdf"))
+    for number, customer, lines in notes:
+        if (number in text) != (number in picked):
+            raise Failure("%s %s in the PDF of %r: %r" % (number, "is" if number in text else "is not",
+                                                          picked, text[:600]))
+        if number in picked and (customer not in text or lines[0][0] not in text):
+            raise Failure("%s's customer or line is not in the PDF: %r" % (number, text))
+
+    # The preview stays over the list; closed, the list keeps its selection.
+    session.activate(preview)
+    session.click(*a11y.centre(a11y.wait("关闭", within=frame)))
+    session.wait_window_gone(title)
+    session.activate(main)
+    session.click(*a11y.centre(a11y.wait("导出PDF", "push button", within=a11y.wait("Tavrin", "frame"))))
+    answer(session, a11y, "确认", "是", expect="将导出 3 张送货单")
+    folder = os.path.join(session.home, "notes")
+    os.makedirs(folder)
+    session.activate(session.wait_window("选择导出文件夹"))
+    session.key("ctrl+a")
+    session.type(folder)
+    session.key("Return")
+    answer(session, a11y, "完成", "确定", expect="已导出 3 个PDF文件")
+    files = sorted(os.listdir(folder))
+    if files != sorted(number + ".pdf" for number in picked):
+        raise Failure("the folder holds %r, picked %r" % (files, picked))
+    for number in picked:
+        text = pdf_text(os.path.join(folder, number + ".pdf"))
+        others = [n for n, _, _ in notes if n != number and n in text]
+        if number not in text or others:
+            raise Failure("%s.pdf holds %r" % (number, text[:600]))
+
+
+def copy_as_new(session, a11y):
+    """复制为新单 from the list's menu fills the editor with the note under a
+    new number; 新增 stores it as a second note with the same customer and
+    lines; the first note stays as it was."""
+    number = "2601050001"
+    lines = [(product(5)[1], "个", 2, 6.25), (product(8)[1], "个", 1, 10.0)]
+    log_in(session, a11y, lambda s: stored_note(s, number, "客户005", lines))
+    table = show_list(session, a11y)
+    days = {time.strftime("%Y-%m-%d")}
+    context_menu(session, *a11y.centre(list_cell(a11y, table, number)), "n")
+    grid = grids(a11y)
+    wait_for("the copy in the editor", lambda: a11y.text(a11y.cell(grid["lines"], 1, 1)) == lines[1][0])
+    new_number = wait_for("a new number", lambda: (lambda t: t if t and t != number else None)(
+        a11y.content(number_box(a11y))))
+    if not session.query("SELECT 1 FROM tb_DeliveryMain WHERE DeliveryNO = ?", number) or len(note_rows(session)) != 1:
+        raise Failure("the copy was stored before 新增: %r" % note_rows(session))
+    session.click(*a11y.centre(a11y.wait("新增", "push button")))
+    wait_quietly(session, a11y, "the copy stored", lambda: len(note_rows(session)) == 2)
+    days.add(time.strftime("%Y-%m-%d"))  # the clock may have passed midnight meanwhile
+    copy = session.query("SELECT DeliveryNO, CustomerName, TotalMoney, DeliveryDate FROM tb_DeliveryMain "
+                         "WHERE DeliveryNO <> ?", number)
+    if len(copy) != 1 or copy[0][:3] != (new_number, "客户005", 22.5):
+        raise Failure("the copy is %r, expected number %r" % (copy, new_number))
+    if copy[0][3][:10] not in days:
+        raise Failure("the copy is dated %r, today is %s" % (copy[0][3], days))
+    want = [(name, unit, float(q), float(p), round(q * p, 2)) for name, unit, q, p in lines]
+    if line_rows(session, new_number) != want or line_rows(session, number) != want:
+        raise Failure("lines: copy %r, first note %r, expected %r"
+                      % (line_rows(session, new_number), line_rows(session, number), want))
+
+
+CASES = {f.__name__: f for f in (keyboard_note, mouse_picker, change_and_pdf, exit_backup, delete_and_restore,
+                                  correct_with_enter, enter_in_customer_refused, search_among_300,
+                                  print_three_to_pdf, copy_as_new)}
 
 
 def main():
