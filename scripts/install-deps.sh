@@ -16,7 +16,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick poppler-utils
   openbox xdotool x11-utils dbus at-spi2-core python3 python3-gi gir1.2-atspi-2.0
-  dpkg-dev
+  dpkg-dev file
 )
 
 missing=()
