@@ -37,6 +37,27 @@ bool AddProductUnit(const QString &unit)
     return InsertName(TNameList::ProductUnit, name);
 }
 
+namespace {
+
+// The product through store, and its unit into the unit list, both or neither.
+bool storeWithUnit(bool (*store)(const TProduct &), const TProduct &p)
+{
+    TTransaction transaction;
+    return transaction.isOpen() && store(p) && AddProductUnit(p.Unit) && transaction.commit();
+}
+
+} // namespace
+
+bool InsertProductWithUnit(const TProduct &p)
+{
+    return storeWithUnit(InsertProduct, p);
+}
+
+bool UpdateProductWithUnit(const TProduct &p)
+{
+    return storeWithUnit(UpdateProduct, p);
+}
+
 bool UpdateProduct(const TProduct &p)
 {
     if (!CanConnect())

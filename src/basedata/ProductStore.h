@@ -32,6 +32,12 @@ bool InsertProduct(const TProduct &p);
 // from then on. True when the unit is listed afterwards or there is none.
 bool AddProductUnit(const QString &unit);
 
+// Adds or changes the product with its unit put into the unit list, in one
+// transaction: a product's unit is offered from then on, wherever the product
+// came from (the product window, an import).
+bool InsertProductWithUnit(const TProduct &p);
+bool UpdateProductWithUnit(const TProduct &p);
+
 // Writes the five values into the product with p.ID; true when a row changed.
 // Another product may have the same name already.
 bool UpdateProduct(const TProduct &p);

@@ -2,7 +2,6 @@
 #include "config/LanguageHelper.h"
 
 #include "basedata/ProductStore.h"
-#include "store/ADOHelper.h"
 #include "widgets/ComboHelper.h"
 #include "widgets/StatusLabel.h"
 
@@ -44,16 +43,6 @@ bool priceCharAllowed(const QString &text, QChar c)
     if (c == QLatin1Char('-'))
         return text.isEmpty();
     return false;
-}
-
-// Stores the product through store (InsertProduct or UpdateProduct); a new
-// unit goes into the unit list with it, or neither is stored.
-bool saveProduct(bool (*store)(const TProduct &), const TProduct &product)
-{
-    TTransaction transaction;
-    if (!transaction.isOpen())
-        return false;
-    return store(product) && AddProductUnit(product.Unit) && transaction.commit();
 }
 
 } // namespace
@@ -193,7 +182,7 @@ void TfrmProduct::btnAddClick()
         lblMsg->showMessage(CustomText(QStringLiteral("产品名称已存在！")));
         return;
     }
-    if (saveProduct(InsertProduct, {0, FCode, FName, FUnit, *ProductPriceFromText(FPrice), FRemark})) {
+    if (InsertProductWithUnit({0, FCode, FName, FUnit, *ProductPriceFromText(FPrice), FRemark})) {
         lblMsg->showMessage(CustomText(QStringLiteral("增加成功！")));
         BindProduct();
         ClearInput();
@@ -206,8 +195,8 @@ void TfrmProduct::btnUpdateClick()
 {
     if (!CheckInput())
         return;
-    if (saveProduct(UpdateProduct,
-                    {FID.toLongLong(), FCode, FName, FUnit, *ProductPriceFromText(FPrice), FRemark})) {
+    if (UpdateProductWithUnit(
+            {FID.toLongLong(), FCode, FName, FUnit, *ProductPriceFromText(FPrice), FRemark})) {
         lblMsg->showMessage(CustomText(QStringLiteral("修改成功！")));
         BindProduct();
         setChangeButtonsEnabled(false);

@@ -99,8 +99,7 @@ void TImportJob::runBatch(int maxRows)
                                                   : QStringLiteral("单价不是数字：") + t[3];
             } else {
                 TTransaction savepoint;
-                if (InsertProduct({0, t[0], t[1], t[2], *price, t[4]}) && AddProductUnit(t[2]) &&
-                    savepoint.commit())
+                if (InsertProductWithUnit({0, t[0], t[1], t[2], *price, t[4]}) && savepoint.commit())
                     outcome = TOutcome::Stored;
                 else
                     reason = collector.reason();
