@@ -459,6 +459,42 @@ private Q_SLOTS:
         QCOMPARE(message(lblMsg), QString("提示:"));
     }
 
+    // A code two customers share names neither in the editor: the window refuses
+    // to make one shared, and leaves alone a code an import shared already.
+    void customerCodesAreNotShared()
+    {
+        TTestEnv env;
+        QVERIFY(InsertCustomer({0, "ZSWJ", "张三五金", "", "", ""}));
+        QVERIFY(InsertCustomer({0, "DUP", "甲", "", "", ""}));
+        QVERIFY(InsertCustomer({0, "DUP", "乙", "", "", ""})); // newest: the first row
+        const auto owned = programWindow("TfrmCustomer");
+        auto *w = qobject_cast<TfrmCustomer *>(owned.get());
+        QVERIFY(w);
+        showActive(w);
+        auto *lblMsg = Child<TStatusLabel>(w, "lblMsg");
+        auto *edtCode = Child<QLineEdit>(w, "edtCode");
+        auto *edtCustomerName = Child<QLineEdit>(w, "edtCustomerName");
+        auto *edtPhone = Child<QLineEdit>(w, "edtPhone");
+
+        edtCode->setText(" zswj ");
+        edtCustomerName->setText("张三五金店");
+        Child<QPushButton>(w, "btnAdd")->click();
+        QCOMPARE(message(lblMsg), QString("提示: 助记码 zswj 已是客户【张三五金】的助记码！"));
+        QVERIFY(!CustomerExists("张三五金店"));
+        QCOMPARE(edtCustomerName->text(), QString("张三五金店")); // nothing typed is lost
+
+        clickRow(Child<QTableView>(w, "sgList"), 0);
+        QCOMPARE(edtCustomerName->text(), QString("乙"));
+        edtPhone->setText("139");
+        Child<QPushButton>(w, "btnUpdate")->click();
+        QCOMPARE(message(lblMsg), QString("提示: 修改成功！"));
+        clickRow(Child<QTableView>(w, "sgList"), 0);
+        edtCode->setText("ZSWJ");
+        Child<QPushButton>(w, "btnUpdate")->click();
+        QCOMPARE(message(lblMsg), QString("提示: 助记码 ZSWJ 已是客户【张三五金】的助记码！"));
+        QCOMPARE(GetFirstValue("SELECT Code FROM tb_Customer WHERE CustomerName = '乙'").toString(), QString("DUP"));
+    }
+
     void productChecksAndMessages()
     {
         TTestEnv env;

@@ -277,11 +277,67 @@ private Q_SLOTS:
         box->setEditText("zs");
         QCOMPARE(box->currentText(), QString("张氏五金"));
         QCOMPARE(main.window.findChild<QLineEdit *>("edtCustomerAddress")->text(), QString("广州"));
+        // A shared code names nobody, and the fields filled for the customer before go.
+        main.window.findChild<QLineEdit *>("edtCustomerPhone")->setText("手填");
         box->setEditText("DUP");
         QCOMPARE(box->currentText(), QString("DUP"));
-        QCOMPARE(main.window.findChild<QLineEdit *>("edtCustomerRealName")->text(), QString("张三"));
-        main.inEditor<QPushButton>("btnClean")->click();
         QCOMPARE(main.window.findChild<QLineEdit *>("edtCustomerRealName")->text(), QString());
+        QCOMPARE(main.window.findChild<QLineEdit *>("edtCustomerAddress")->text(), QString());
+        QCOMPARE(main.window.findChild<QLineEdit *>("edtCustomerPhone")->text(), QString("手填")); // typed: kept
+        main.inEditor<QPushButton>("btnClean")->click();
+        QCOMPARE(main.window.findChild<QLineEdit *>("edtCustomerPhone")->text(), QString());
+    }
+
+    // ZSWJ begins ZSWJD: typing the longer code must reach it, and a code left in
+    // the box names its customer when the box is left or the note stored.
+    void aCodeThatBeginsALongerCodeWaitsForTheNextLetter()
+    {
+        TTestEnv env;
+        QVERIFY(InsertCustomer({0, "ZSWJ", "张三五金", "张三", "138", "广州"}));
+        QVERIFY(InsertCustomer({0, "ZSWJD", "张三五金店", "李四", "139", "佛山"}));
+        QVERIFY(InsertCustomer({0, "LS", "李氏", "李", "137", "深圳"}));
+        TShownMain main;
+        QComboBox *box = main.inEditor<QComboBox>("cbbCustomerName");
+        auto field = [&](const char *name) { return main.inEditor<QLineEdit>(name)->text(); };
+        auto customerFields = [&] {
+            return QStringList{box->currentText(), field("edtCustomerRealName"), field("edtCustomerPhone"),
+                               field("edtCustomerAddress")};
+        };
+        auto typeCustomer = [&](const QString &keys) {
+            box->setFocus();
+            box->lineEdit()->selectAll();
+            QTest::keyClicks(box->lineEdit(), keys);
+        };
+
+        typeCustomer("ZSWJ");
+        QCOMPARE(customerFields(), (QStringList{"ZSWJ", "", "", ""})); // D may follow
+        QTest::keyClicks(box->lineEdit(), "D");
+        QCOMPARE(customerFields(), (QStringList{"张三五金店", "李四", "139", "佛山"}));
+
+        typeCustomer("ZSWJ");
+        QCOMPARE(customerFields(), (QStringList{"ZSWJ", "", "", ""})); // 张三五金店's fields went
+        main.grid()->setFocus();                                      // leaving the box completes it
+        QCOMPARE(customerFields(), (QStringList{"张三五金", "张三", "138", "广州"}));
+
+        // Letters typed on after a code became a name continue the code.
+        typeCustomer("LS");
+        QCOMPARE(customerFields(), (QStringList{"李氏", "李", "137", "深圳"}));
+        QTest::keyClicks(box->lineEdit(), "X");
+        QCOMPARE(customerFields(), (QStringList{"LSX", "", "", ""}));
+
+        // Stored with the whole code still in the box: 张三五金's note, no new customer.
+        main.grid()->item(0, 1)->setText("螺丝");
+        QVERIFY(main.typeInto(0, 3, "1"));
+        QVERIFY(main.typeInto(0, 4, "2"));
+        QTest::keyClick(main.grid(), Qt::Key_Escape);
+        const QString number = main.inEditor<QLineEdit>("edtDeliveryNO")->text();
+        typeCustomer("zswj");
+        main.inEditor<QPushButton>("btnOnlyAdd")->click();
+        const auto note = LoadDeliveryNote(number);
+        QVERIFY(note);
+        QCOMPARE(note->CustomerName, QString("张三五金"));
+        QCOMPARE(note->CustomerRealName, QString("张三"));
+        QCOMPARE(GetFirstValue("SELECT COUNT(*) FROM tb_Customer").toInt(), 3);
     }
 
     void ordinaryUsersCannotChangeOrDelete()

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 const QString kKey = QStringLiteral("Tavrin2017Key");
@@ -26,8 +27,9 @@ private Q_SLOTS:
         QTest::newRow("abc") << "abc" << 0x41 << "41F638ED";
         // 14 characters: the 14th takes the key's first character again.
         QTest::newRow("key wraps") << "ABCDEFGHIJKLMN" << 255 << "FF15360F210F3BB0C8235AEE5ED275";
-        // 中 is 0x4E2D = 20013: 20013 % 255 = 123, ^'T' = 0x2F. Such characters do not come back.
-        QTest::newRow("code unit modulo 255") << "中" << 0 << "002F";
+        // 中 is beyond the old form: its UTF-8 bytes E4 B8 AD go in behind "U".
+        // E4: 228 ^ 'T'(84) = B0; B8: (184+176)%255=105, ^'a' = 08; AD: (173+8)%255=181, ^'v' = C3.
+        QTest::newRow("utf-8 form") << "中" << 0 << "U00B008C3";
         QTest::newRow("empty") << "" << 0x0A << "0A";
     }
     void knownVectors()
@@ -37,10 +39,8 @@ private Q_SLOTS:
         QFETCH(QString, scrambled);
         TTestEnv env(false);
         QCOMPARE(EncryptString(plain, kKey, offset), scrambled);
-        if (plain != "中") {
-            QCOMPARE(DecryptString(scrambled, kKey), plain);
-            QCOMPARE(DecryptString(scrambled.toLower(), kKey), plain);
-        }
+        QCOMPARE(DecryptString(scrambled, kKey), plain);
+        QCOMPARE(DecryptString(scrambled.left(1) + scrambled.mid(1).toLower(), kKey), plain);
         QVERIFY(env.prompts.shown.isEmpty());
     }
 
@@ -54,14 +54,29 @@ private Q_SLOTS:
         QTest::newRow("ascii password") << "p@ss w0rd!";
         QTest::newRow("one character") << "x";
         QTest::newRow("longer than the key") << "abcdefghijklmnopqrstuvwxyz0123456789";
+        // Passwords the old form could not hold come back exactly too.
+        QTest::newRow("chinese") << "测试密码";
+        QTest::newRow("emoji") << "pw\U0001F511钥匙";
+        QTest::newRow("code 255") << QString(QChar(255)) + "x";
+        QString wide;
+        for (char16_t c = 255; c < 600; ++c)
+            wide += QChar(c);
+        QTest::newRow("255 and up, longer than 255") << wide;
     }
     void roundTrip()
     {
         QFETCH(QString, plain);
         TTestEnv env(false);
         const QString scrambled = EncryptString(plain, kKey);
-        QCOMPARE(scrambled.size(), 2 + 2 * plain.size());
-        QVERIFY(QRegularExpression("^[0-9A-F]+$").match(scrambled).hasMatch());
+        const bool oldForm = std::all_of(plain.begin(), plain.end(),
+                                         [](QChar c) { return c.unicode() >= 1 && c.unicode() <= 254; });
+        if (oldForm) {
+            QCOMPARE(scrambled.size(), 2 + 2 * plain.size());
+            QVERIFY(QRegularExpression("^[0-9A-F]+$").match(scrambled).hasMatch());
+        } else {
+            QCOMPARE(scrambled.size(), 1 + 2 + 2 * plain.toUtf8().size());
+            QVERIFY(QRegularExpression("^U[0-9A-F]+$").match(scrambled).hasMatch());
+        }
         bool ok = false;
         QCOMPARE(DecryptString(scrambled, kKey, &ok), plain);
         QVERIFY(ok);
@@ -113,6 +128,7 @@ private Q_SLOTS:
         QTest::newRow("pair not hex") << "41F6G8";
         QTest::newRow("hand edited") << "secret";
         QTest::newRow("odd length") << "41F638E";
+        QTest::newRow("utf-8 form, bytes not utf-8") << "U00B0"; // the lone byte E4
         // A stored text longer than any password scrambles to (a megabyte of hex).
         QTest::newRow("too long") << "41" + QString("F6").repeated(1 << 19);
     }
@@ -136,11 +152,12 @@ private Q_SLOTS:
         QCOMPARE(EncryptString("abc", "钥匙"), QString());
         QCOMPARE(EncryptString("abc", kKey, 256), QString());
         QCOMPARE(EncryptString("abc", kKey, -1), QString());
+        QCOMPARE(EncryptString(QString("a") + QChar(0) + "b", kKey), QString()); // a NUL reaches no server
         QCOMPARE(DecryptString("41F638ED", ""), QString());
-        QCOMPARE(env.prompts.shown.size(), 5);
-        for (int i = 0; i < 4; ++i)
+        QCOMPARE(env.prompts.shown.size(), 6);
+        for (int i = 0; i < 5; ++i)
             QVERIFY(env.prompts.shown[i].text.startsWith("函数名：EncryptString\r"));
-        QVERIFY(env.prompts.shown[4].text.startsWith("函数名：DecryptString\r"));
+        QVERIFY(env.prompts.shown[5].text.startsWith("函数名：DecryptString\r"));
     }
 
     // Passwords up to the limit scramble and come back; a longer one is refused

@@ -4,16 +4,20 @@
 #include "TestEnv.h"
 
 #include "app/ufrmMain.h"
+#include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
 #include "maintenance/ufrmSqlServer.h"
+#include "store/ADOHelper.h"
 #include "store/ServerSettings.h"
 #include "users/CurrentUser.h"
 #include "users/ufrmLogin.h"
+#include "widgets/ProgramRestart.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,6 +112,52 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(&window, "lblMsg")->text(), shown);
         QVERIFY(child<QPushButton>(&window, "btnTest")->isEnabled());
         QVERIFY(!ServerModeEnabled()); // a test saves nothing
+    }
+
+    // The password comes back from the settings file exactly as typed, whatever
+    // its characters; the window says that the change waits for a restart and
+    // offers one.
+    void savedSettingsComeBackAndWaitForARestart()
+    {
+        TTestEnv env;
+        TfrmSqlServer window;
+        window.show();
+        QTest::mouseClick(child<QPushButton>(&window, "btnSave"), Qt::LeftButton);
+        QVERIFY(env.prompts.shown.isEmpty()); // the database in use is still the one named: nothing waits
+
+        const QString password = QString("测试密码🔑") + QString(300, QChar(0x4E00));
+        QCheckBox *enabled = child<QCheckBox>(&window, "chkEnabled");
+        enabled->setChecked(!enabled->isChecked());
+        child<QLineEdit>(&window, "edPassword")->setText(password);
+        env.prompts.confirmAnswers.enqueue(false);
+        QTest::mouseClick(child<QPushButton>(&window, "btnSave"), Qt::LeftButton);
+        QCOMPARE(env.prompts.texts(),
+                 QStringList{"远程连接的设置已保存，重新启动软件后生效。\n现在重新启动软件吗？"});
+        QVERIFY(child<QLabel>(&window, "lblMsg")->text().endsWith("重新启动软件后生效"));
+        QVERIFY(!ProgramRestartRequested());
+        QCOMPARE(TServerSettings::read().password, password);
+        window.hide();
+        window.show();
+        QCOMPARE(child<QLineEdit>(&window, "edPassword")->text(), password);
+
+        env.prompts.confirmAnswers.enqueue(true);
+        QTest::mouseClick(child<QPushButton>(&window, "btnSave"), Qt::LeftButton);
+        QVERIFY(ProgramRestartRequested());
+    }
+
+    // The status bar names the database the program works on.
+    void theStatusBarShowsTheDatabaseInUse()
+    {
+        TTestEnv env;
+        QVERIFY(SetCurrentUser({"admin", "管理员", "管理员"}));
+        TfrmMain main;
+        main.show();
+        const TServerSettings server = OpenServerSettings();
+        const QString expected =
+            server.enabled
+                ? QString("数据库: 服务器 %1:%2 / %3").arg(server.host, server.port, server.database)
+                : "数据库: " + QDir::toNativeSeparators(AppPaths::databaseFile());
+        QCOMPARE(child<QLabel>(&main, "stat1Panel2")->text(), expected);
     }
 
     void theWindowCanBeReachedWhenTheServerMoved_data()

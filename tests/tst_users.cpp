@@ -161,6 +161,29 @@ private Q_SLOTS:
         QVERIFY(!RealNameExists("Li"));
     }
 
+    // Personal names record who made a note: a change may not take another
+    // account's, in any letter case, while keeping one's own stays allowed.
+    void aChangeMayNotTakeAnotherAccountsPersonalName()
+    {
+        TTestEnv env;
+        addUser("li", "李四", "", kUser);
+        const qint64 wang = addUser("wang", "Wang Wu", "", kUser);
+        const TCurrentUser self{"wang", "Wang Wu", kUser};
+        QVERIFY(!UpdateUser(self, {wang, "wang", "李四", kUser, kActive}, std::nullopt));
+        QVERIFY(
+            !UpdateUser({"admin", "admin", kAdmin}, {wang, "wang", "ADMIN", kUser, kActive}, std::nullopt));
+        QCOMPARE(stored("wang"), QString("Wang Wu|普通用户|有效"));
+        QVERIFY(UpdateUser(self, {wang, "wang", "WANG WU", kUser, kActive}, std::nullopt));
+        QVERIFY(UpdateUser(self, {wang, "wang", "王五", kUser, kActive}, std::nullopt));
+        QCOMPARE(stored("wang"), QString("王五|普通用户|有效"));
+        QVERIFY(RealNameClashes(wang, "李四"));
+        QVERIFY(!RealNameClashes(wang, "王五"));
+        // A name an older file already holds twice stays usable by its accounts.
+        const qint64 twin = addUser("li2", "李四", "", kUser);
+        QVERIFY(
+            UpdateUser({"admin", "admin", kAdmin}, {twin, "li2", "李四", kUser, kInactive}, std::nullopt));
+    }
+
     void listShowsAccountsOldestFirstWithoutPasswords()
     {
         TTestEnv env;

@@ -5,6 +5,7 @@
 #include "config/LanguageHelper.h"
 #include "store/ADOHelper.h"
 #include "users/ufrmLogin.h"
+#include "widgets/ProgramRestart.h"
 #include "widgets/WidgetPrompts.h"
 #include "widgets/WindowRegistry.h"
 
@@ -47,5 +48,9 @@ int main(int argc, char *argv[])
     }
     CloseDatabase();
     InstallPromptHandler(nullptr);
+    if (ProgramRestartRequested()) {
+        lock.unlock(); // the new copy must find the data folder free
+        StartProgramAgain();
+    }
     return result;
 }

@@ -11,6 +11,7 @@
 #include "maintenance/DatabaseBackup.h"
 #include "maintenance/ufrmDatabaseBackup.h"
 #include "maintenance/ufrmDatabaseRestore.h"
+#include "store/ADOHelper.h"
 #include "store/Messages.h"
 #include "users/CurrentUser.h"
 #include "widgets/ApplyLanguage.h"
@@ -250,8 +251,11 @@ void TfrmMain::buildStatusBar()
     statPanel1 = new QLabel(stat1);
     statPanel1->setObjectName(QStringLiteral("stat1Panel1"));
     statPanel1->setMinimumWidth(50);
+    statPanel2 = new QLabel(stat1);
+    statPanel2->setObjectName(QStringLiteral("stat1Panel2"));
     stat1->addWidget(statPanel0);
     stat1->addWidget(statPanel1, 1);
+    stat1->addWidget(statPanel2, 1);
     stat1->installEventFilter(this);
     statPanel0->installEventFilter(this);
     statPanel1->installEventFilter(this);
@@ -275,6 +279,7 @@ void TfrmMain::FormShow()
                         CustomText(user.Power) + QStringLiteral(" ]"));
     statPanel1->setText(CustomText(QStringLiteral("程序目录: ")) +
                         QDir::toNativeSeparators(AppPaths::programDir()));
+    statPanel2->setText(DatabaseInUseText());
     // The remote connection is the administrator's: it moves every PC's data.
     if (auto *sqlServer = findChild<QAction *>(QStringLiteral("mniSqlServer")))
         sqlServer->setVisible(CurrentUserIsAdministrator());

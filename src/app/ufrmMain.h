@@ -74,6 +74,7 @@ private:
     QStatusBar *stat1 = nullptr;
     QLabel *statPanel0 = nullptr;
     QLabel *statPanel1 = nullptr;
+    QLabel *statPanel2 = nullptr; // the database in use
     bool m_shown = false;
     bool m_skipClosingBackup = false;
     enum class TClosing { No, BackingUp, Done } m_closing = TClosing::No;

@@ -1,6 +1,7 @@
 #include "basedata/CustomerStore.h"
 
 #include "store/ADOHelper.h"
+#include "store/Engine.h"
 
 bool CustomerExists(const QString &customerName)
 {
@@ -30,6 +31,43 @@ std::optional<TCustomer> FindCustomerByCodeOrName(const QString &text)
     if (query.next())
         return std::nullopt;
     return c;
+}
+
+TTypedCustomer LookUpTypedCustomer(const QString &text)
+{
+    TTypedCustomer typed;
+    const QString key = text.trimmed();
+    if (key.isEmpty())
+        return typed;
+    typed.customer = FindCustomerByCodeOrName(key);
+    typed.byCode = typed.customer && typed.customer->Code.compare(key, Qt::CaseInsensitive) == 0 &&
+                   typed.customer->CustomerName.compare(key, Qt::CaseInsensitive) != 0;
+    // "%" and "_" in the text are plain characters; only the trailing "%" is a wildcard.
+    const QString pattern = Engine::ContainsPattern(key).mid(1);
+    typed.beginsLongerCode =
+        GetFirstValue(QStringLiteral("SELECT 1 FROM tb_Customer WHERE %1 AND LENGTH(Code) > ? LIMIT 1")
+                          .arg(Engine::ContainsCondition(QStringLiteral("Code"))),
+                      {pattern, key.size()})
+            .isValid();
+    return typed;
+}
+
+QString CustomerCodeClash(qint64 id, const QString &code)
+{
+    const QString key = code.trimmed();
+    if (key.isEmpty())
+        return QString();
+    if (id > 0 && GetFirstValue(QStringLiteral("SELECT Code FROM tb_Customer WHERE id = ?"), {id})
+                          .toString()
+                          .trimmed()
+                          .compare(key, Qt::CaseInsensitive) == 0)
+        return QString();
+    const QString collate = Engine::IsServer() ? QString() : QStringLiteral(" COLLATE NOCASE");
+    return GetFirstValue(
+               QStringLiteral("SELECT CustomerName FROM tb_Customer WHERE Code = ?%1 AND id <> ? ORDER BY id LIMIT 1")
+                   .arg(collate),
+               {key, id})
+        .toString();
 }
 
 bool UpdateCustomer(const TCustomer &c)

@@ -145,6 +145,17 @@ void TfrmCustomer::ClearInput()
         edit->clear();
 }
 
+// A code two customers share would name neither in the editor's customer box.
+bool TfrmCustomer::codeTaken(qint64 id)
+{
+    const QString holder = CustomerCodeClash(id, FCode);
+    if (holder.isEmpty())
+        return false;
+    lblMsg->showMessage(CustomText(QStringLiteral("助记码 %1 已是客户【%2】的助记码！")).arg(FCode.trimmed(), holder));
+    edtCode->setFocus();
+    return true;
+}
+
 void TfrmCustomer::btnAddClick()
 {
     CheckInput();
@@ -152,6 +163,8 @@ void TfrmCustomer::btnAddClick()
         lblMsg->showMessage(CustomText(QStringLiteral("客户名称已存在！")));
         return;
     }
+    if (codeTaken(0))
+        return;
     if (InsertCustomer({0, FCode, FCustomerName, FCustomerRealName, FCustomerPhone, FCustomerAddress})) {
         lblMsg->showMessage(CustomText(QStringLiteral("增加成功！")));
         BindCustomer();
@@ -164,6 +177,8 @@ void TfrmCustomer::btnAddClick()
 void TfrmCustomer::btnUpdateClick()
 {
     CheckInput();
+    if (codeTaken(FID.toLongLong()))
+        return;
     // The buttons stay enabled, still meaning the row clicked last.
     if (UpdateCustomer(
             {FID.toLongLong(), FCode, FCustomerName, FCustomerRealName, FCustomerPhone, FCustomerAddress})) {

@@ -33,6 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool codeTaken(qint64 id); // says so when the code is another customer's
     QGroupBox *grpCtrl = nullptr;
     QLabel *lbl4 = nullptr;
     QLineEdit *edtCode = nullptr;

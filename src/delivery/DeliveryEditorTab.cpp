@@ -285,6 +285,8 @@ void TDeliveryEditorTab::buildControls()
         connect(box, &QComboBox::editTextChanged, this,
                 [key = key](const QString &text) { IniWriteString(kMain, key, text); });
     connect(cbbCustomerName, &QComboBox::editTextChanged, this, &TDeliveryEditorTab::cbbCustomerNameChange);
+    connect(cbbCustomerName->lineEdit(), &QLineEdit::editingFinished, this,
+            &TDeliveryEditorTab::completeTypedCustomer);
     connect(chkUpdateCurTime, &QCheckBox::clicked, this,
             [](bool checked) { IniWriteBool(kMain, QStringLiteral("UpdateCurTime"), checked); });
     connect(edtDeliveryNO, &QLineEdit::textChanged, lblDeliveryNO, &QLabel::setText);
@@ -437,20 +439,90 @@ QComboBox *TDeliveryEditorTab::boxOfTable(const QString &table) const
     return nullptr;
 }
 
+// The customer box turns a typed code into the customer's name and fills the
+// contact, phone and address. A code that begins a longer one (ZSWJ beside
+// ZSWJD) is completed only when the user leaves the box or stores the note, so
+// the next letter never lands on a name. The fields the box filled follow the
+// match: another customer replaces them, no customer empties them.
 void TDeliveryEditorTab::cbbCustomerNameChange(const QString &text)
 {
     if (m_settingCustomer)
         return;
-    const auto customer = FindCustomerByCodeOrName(text);
-    if (!customer)
+    QString typed = text;
+    // Letters and digits typed straight after a code became a name go on the code.
+    if (m_filled && !m_completedCode.isEmpty() && typed.startsWith(m_filled->CustomerName) &&
+        continuesCode(typed.mid(m_filled->CustomerName.size()))) {
+        typed = m_completedCode + typed.mid(m_filled->CustomerName.size());
+        setCustomerBoxText(typed);
+    }
+    m_completedCode.clear();
+    const TTypedCustomer match = LookUpTypedCustomer(typed);
+    if (match.customer && !(match.byCode && match.beginsLongerCode))
+        fillCustomer(*match.customer, match.byCode ? typed.trimmed() : QString());
+    else
+        forgetFilledCustomer();
+}
+
+bool TDeliveryEditorTab::continuesCode(const QString &added)
+{
+    if (added.isEmpty())
+        return false;
+    for (QChar c : added)
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return false;
+    return true;
+}
+
+void TDeliveryEditorTab::completeTypedCustomer()
+{
+    m_completedCode.clear();
+    const TTypedCustomer match = LookUpTypedCustomer(cbbCustomerName->currentText());
+    if (match.customer && match.byCode)
+        fillCustomer(*match.customer, QString());
+}
+
+void TDeliveryEditorTab::fillCustomer(const TCustomer &customer, const QString &fromCode)
+{
+    if (cbbCustomerName->currentText() != customer.CustomerName)
+        setCustomerBoxText(customer.CustomerName);
+    edtCustomerRealName->setText(customer.CustomerRealName);
+    edtCustomerPhone->setText(customer.CustomerPhone);
+    edtCustomerAddress->setText(customer.CustomerAddress);
+    m_filled = customer;
+    m_completedCode = fromCode;
+}
+
+void TDeliveryEditorTab::forgetFilledCustomer()
+{
+    if (!m_filled)
         return;
+    // Only what the box put there goes; what the user typed into a field stays.
+    const QList<QPair<QLineEdit *, QString>> filled = {{edtCustomerRealName, m_filled->CustomerRealName},
+                                                       {edtCustomerPhone, m_filled->CustomerPhone},
+                                                       {edtCustomerAddress, m_filled->CustomerAddress}};
+    for (const auto &[edit, value] : filled)
+        if (edit->text() == value)
+            edit->clear();
+    m_filled.reset();
+}
+
+void TDeliveryEditorTab::setCustomerBoxText(const QString &text)
+{
     m_settingCustomer = true;
-    if (cbbCustomerName->currentText() != customer->CustomerName)
-        cbbCustomerName->setEditText(customer->CustomerName);
-    edtCustomerRealName->setText(customer->CustomerRealName);
-    edtCustomerPhone->setText(customer->CustomerPhone);
-    edtCustomerAddress->setText(customer->CustomerAddress);
+    cbbCustomerName->setEditText(text);
     m_settingCustomer = false;
+}
+
+// A note or draft brings its own customer fields: nothing of them was filled by the box.
+void TDeliveryEditorTab::showCustomer(const QString &name, const QString &realName, const QString &phone,
+                                      const QString &address)
+{
+    setCustomerBoxText(name);
+    edtCustomerRealName->setText(realName);
+    edtCustomerPhone->setText(phone);
+    edtCustomerAddress->setText(address);
+    m_filled.reset();
+    m_completedCode.clear();
 }
 
 void TDeliveryEditorTab::edtTotalMoneyChange()
@@ -643,11 +715,8 @@ void TDeliveryEditorTab::CleanDelivery()
     {
         const QSignalBlocker blocker(cbbCustomerName);
         cbbCustomerName->setCurrentIndex(-1);
-        cbbCustomerName->setEditText(QString());
+        showCustomer(QString(), QString(), QString(), QString());
     }
-    edtCustomerAddress->clear();
-    edtCustomerRealName->clear();
-    edtCustomerPhone->clear();
     edtTotalMoney->setText(QStringLiteral("0.00"));
     edtTotalMoneyChange();
     lblDeliveryNO->setText(edtDeliveryNO->text());
@@ -693,6 +762,7 @@ bool TDeliveryEditorTab::GatherDelivery(TDeliveryNote &note, QString *error) con
 bool TDeliveryEditorTab::gatherForSave(TDeliveryNote &note)
 {
     lineGrid()->finishEditing();
+    completeTypedCustomer(); // a whole code still in the box names its customer
     QString error;
     if (!GatherDelivery(note, &error)) {
         MsgError(error);
@@ -895,12 +965,7 @@ void TDeliveryEditorTab::showNote(const TDeliveryNote &note)
     lblDeliveryNO->setText(note.DeliveryNO);
     edtDeliveryDate->setDate(note.DeliveryDate.date());
     stmpckrDeliveryTime->setTime(note.DeliveryDate.time());
-    m_settingCustomer = true;
-    cbbCustomerName->setEditText(note.CustomerName);
-    m_settingCustomer = false;
-    edtCustomerRealName->setText(note.CustomerRealName);
-    edtCustomerPhone->setText(note.CustomerPhone);
-    edtCustomerAddress->setText(note.CustomerAddress);
+    showCustomer(note.CustomerName, note.CustomerRealName, note.CustomerPhone, note.CustomerAddress);
     // The stored remark as it is, also when the remark list no longer offers it.
     cbbRemarkMain->setEditText(note.Remark);
     for (int i = 0; i < note.Lines.size() && i < TLineGrid::LineCount; ++i) {
@@ -1101,12 +1166,7 @@ void TDeliveryEditorTab::restoreDraft(const TEditorDraft &draft)
         edtDeliveryDate->setDate(date.date());
         stmpckrDeliveryTime->setTime(date.time());
     }
-    m_settingCustomer = true;
-    cbbCustomerName->setEditText(draft.CustomerName);
-    m_settingCustomer = false;
-    edtCustomerRealName->setText(draft.CustomerRealName);
-    edtCustomerPhone->setText(draft.CustomerPhone);
-    edtCustomerAddress->setText(draft.CustomerAddress);
+    showCustomer(draft.CustomerName, draft.CustomerRealName, draft.CustomerPhone, draft.CustomerAddress);
     cbbRemarkMain->setEditText(draft.Remark);
     for (int r = 0; r < draft.Rows.size() && r < TLineGrid::LineCount; ++r) {
         const TEditorRow &row = draft.Rows[r];

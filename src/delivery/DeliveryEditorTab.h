@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basedata/CustomerStore.h"
 #include "delivery/DeliveryNote.h"
 #include "delivery/EditorDraft.h"
 
@@ -89,6 +90,13 @@ private:
     void InitGrids();
     void BindCustomerCombo();
     void cbbCustomerNameChange(const QString &text);
+    static bool continuesCode(const QString &added);
+    void completeTypedCustomer();
+    void fillCustomer(const TCustomer &customer, const QString &fromCode);
+    void forgetFilledCustomer();
+    void setCustomerBoxText(const QString &text);
+    void showCustomer(const QString &name, const QString &realName, const QString &phone,
+                      const QString &address);
     void cellEdited(int row, int column, const QString &text);
     void sgAddClickCell(int row, int column);
     void showPicker(const QString &search, int row);
@@ -148,4 +156,6 @@ private:
     bool m_takePending = false;
     QString m_changingNO; // the stored note being corrected; empty for a new note
     bool m_settingCustomer = false;
+    std::optional<TCustomer> m_filled; // the customer whose fields the box filled last
+    QString m_completedCode;           // the code typed that became m_filled's name just now
 };

@@ -4,8 +4,10 @@
 #include "config/Clock.h"
 #include "config/IniHelper.h"
 #include "store/ADOHelper.h"
+#include "store/Messages.h"
 #include "store/Scramble.h"
 #include "store/ServerSettings.h"
+#include "widgets/ProgramRestart.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -121,6 +123,12 @@ void TfrmSqlServer::FormShow()
 void TfrmSqlServer::btnSaveClick()
 {
     const QString scrambled = EncryptString(edPassword->text(), ScrambleKey());
+    // The scrambling has said why it failed; nothing is saved then, so the old
+    // password is not replaced by an empty one.
+    if (scrambled.isEmpty()) {
+        lblMsg->setText(QStringLiteral("保存失败 ") + timeOfDay());
+        return;
+    }
     IniWriteString(kSection, QStringLiteral("DataSource"), edDataSource->text());
     IniWriteString(kSection, QStringLiteral("Port"), edtPort->text());
     IniWriteString(kSection, QStringLiteral("Database"), edDatabase->text());
@@ -135,6 +143,18 @@ void TfrmSqlServer::btnSaveClick()
     IniWriteString(kSection, QStringLiteral("Enabled"),
                    chkEnabled->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     lblMsg->setText(QStringLiteral("保存成功 ") + timeOfDay());
+    offerRestart();
+}
+
+// The program keeps working on the database it opened at start; say so when the
+// saved settings name another one, and offer to start again on it now.
+void TfrmSqlServer::offerRestart()
+{
+    if (!ServerSettingsWaitForRestart())
+        return;
+    lblMsg->setText(lblMsg->text() + QStringLiteral("，") + QStringLiteral("重新启动软件后生效"));
+    if (MsgConfirm(QStringLiteral("远程连接的设置已保存，重新启动软件后生效。\n现在重新启动软件吗？")))
+        RequestProgramRestart();
 }
 
 // With the server ticked, tries exactly the typed server, database and

@@ -42,5 +42,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void offerRestart();
     void FormShow();
 };

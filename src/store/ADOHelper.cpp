@@ -280,6 +280,21 @@ TServerSettings OpenServerSettings()
     return Engine::IsServer() ? g_server : TServerSettings();
 }
 
+bool ServerSettingsWaitForRestart()
+{
+    return !TServerSettings::read().sameDatabaseAs(OpenServerSettings());
+}
+
+QString DatabaseInUseText()
+{
+    const TServerSettings server = OpenServerSettings();
+    if (!server.enabled)
+        return CustomText(QStringLiteral("数据库: ")) + QDir::toNativeSeparators(AppPaths::databaseFile());
+    const QString port = server.port.isEmpty() ? QString() : QStringLiteral(":") + server.port;
+    return CustomText(QStringLiteral("数据库: ")) + CustomText(QStringLiteral("服务器 ")) + server.host +
+           port + QStringLiteral(" / ") + server.database;
+}
+
 QString DatabaseOpenError()
 {
     return g_openError;

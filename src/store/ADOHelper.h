@@ -26,6 +26,14 @@ QSqlDatabase Database();
 // on its local file.
 TServerSettings OpenServerSettings();
 
+// Whether the settings file now names another database than the one the program
+// works on: server settings take effect only at the next start.
+bool ServerSettingsWaitForRestart();
+
+// The database in use, for the status bar: the file's path, or the server,
+// port and database.
+QString DatabaseInUseText();
+
 // Why the last OpenDatabase failed, in words for the user; empty after success.
 QString DatabaseOpenError();
 

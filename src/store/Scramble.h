@@ -5,7 +5,9 @@
 // The scrambled form in which the remote connection password is kept: two hex
 // digits for an offset, then two hex digits per character. Each character code
 // plus the previous value, modulo 255, is XOR-ed with the key characters in turn.
-// Characters with codes 1 to 254 come back unchanged; others need not.
+// That form holds only codes 1 to 254, so a password with any other character is
+// scrambled as its UTF-8 bytes instead, behind the marker "U": every password
+// comes back exactly as typed.
 
 // Longer passwords are refused (with the error report), and so are longer
 // scrambled texts: no server password comes near it.

@@ -39,6 +39,14 @@ TServerSettings TServerSettings::read()
     return s;
 }
 
+bool TServerSettings::sameDatabaseAs(const TServerSettings &other) const
+{
+    if (enabled != other.enabled)
+        return false;
+    return !enabled || (host == other.host && port == other.port && database == other.database &&
+                        user == other.user && password == other.password);
+}
+
 bool ServerModeEnabled()
 {
     return isOn(setting(QStringLiteral("Enabled")));

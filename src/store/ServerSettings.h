@@ -15,6 +15,10 @@ struct TServerSettings
 
     // From the settings file, the password unscrambled (an unreadable one is empty).
     static TServerSettings read();
+
+    // Whether both lead to the same database: both the local file, or the same
+    // server, database and account.
+    bool sameDatabaseAs(const TServerSettings &other) const;
 };
 
 // Whether the settings file asks for the server.

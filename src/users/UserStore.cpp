@@ -2,6 +2,7 @@
 
 #include "common/PasswordHash.h"
 #include "store/ADOHelper.h"
+#include "store/Engine.h"
 
 #include <QSqlQuery>
 
@@ -85,6 +86,19 @@ bool RealNameExists(const QString &realName)
     return Exists(QStringLiteral("tb_User"), QStringLiteral("RealName"), realName, true);
 }
 
+bool RealNameClashes(qint64 id, const QString &realName)
+{
+    const std::optional<TUserAccount> stored = FindUser(id);
+    if (stored && stored->realName == realName)
+        return false;
+    // Compared as Exists compares: on the server the column itself ignores case.
+    const QString collate = Engine::IsServer() ? QString() : QStringLiteral(" COLLATE NOCASE");
+    return GetFirstValue(
+               QStringLiteral("SELECT 1 FROM tb_User WHERE RealName = ?%1 AND ID <> ? LIMIT 1").arg(collate),
+               {realName, id})
+        .isValid();
+}
+
 std::optional<TUserAccount> FindUser(qint64 id)
 {
     QSqlQuery query = GetQuery(
@@ -115,6 +129,8 @@ bool UpdateUser(const TCurrentUser &who, const TUserAccount &account,
         return false;
     const TUserRights rights = RightsOver(who, stored->userName);
     if (!rights.update)
+        return false;
+    if (RealNameClashes(account.id, account.realName))
         return false;
     TUserAccount changed = *stored;
     changed.realName = account.realName;

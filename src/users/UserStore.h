@@ -44,6 +44,11 @@ TUserRights RightsOver(const TCurrentUser &who, const QString &userName);
 // Whether an account with that user name / personal name exists, letter case ignored.
 bool UserNameExists(const QString &userName);
 bool RealNameExists(const QString &realName);
+// Whether giving account id the personal name realName would make it another
+// account's too, letter case ignored. Personal names record who made a note, so
+// no two accounts may come to share one; a name an account already carries is
+// kept even where an older file holds it twice.
+bool RealNameClashes(qint64 id, const QString &realName);
 
 struct TUserAccount
 {
@@ -66,7 +71,8 @@ bool InsertUser(const TCurrentUser &who, const TUserAccount &account, const QStr
 // where who may change them (else they stay as stored); its password when
 // newPassword holds one (the empty text sets an empty password), else the
 // stored one stays. The user name never changes. False when who may not change
-// the account, it is gone, or the statement fails.
+// the account, it is gone, another account has that personal name, or the
+// statement fails.
 bool UpdateUser(const TCurrentUser &who, const TUserAccount &account,
                 const std::optional<QString> &newPassword);
 

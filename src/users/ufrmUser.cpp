@@ -307,6 +307,11 @@ void TfrmUser::btnUpdateClick()
         password = QString();
     else if (!FPWD.isEmpty())
         password = FPWD;
+    if (RealNameClashes(FID.toLongLong(), FRealName)) {
+        say(QStringLiteral("真实姓名已存在！"));
+        edtRealName->setFocus();
+        return;
+    }
     if (UpdateUser(CurrentUser(), {FID.toLongLong(), FUserName, FRealName, FUserPower, FStatus}, password)) {
         say(QStringLiteral("修改成功！"));
         BindUser();

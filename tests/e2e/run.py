@@ -295,6 +295,19 @@ def save_pdf_as(session, path):
 
 # ---------------------------------------------------------------- the cases
 
+def press_add(session, a11y):
+    """Out of the lines (Ctrl+Tab), through the boxes below them to "新增", pressed with space."""
+    session.key("Escape", "ctrl+Tab")
+    add = a11y.wait("新增", "push button")
+    for _ in range(12):
+        if wait_for_focus(a11y, add):
+            break
+        session.key("Tab")
+    else:
+        raise Failure("Tab never reached \"新增\"")
+    session.key("space")
+
+
 def keyboard_note(session, a11y):
     """First start, log in with Enter, a three-line note typed without the
     mouse: customer by code, products through the picker (code, Tab), the
@@ -315,16 +328,7 @@ def keyboard_note(session, a11y):
         session.key("Tab")  # the price, selected
         session.type(price)
         session.key("Tab", "Tab")  # the remark, the next line
-    # Out of the lines (Ctrl+Tab), through the boxes below them to "新增".
-    session.key("Escape", "ctrl+Tab")
-    add = a11y.wait("新增", "push button")
-    for _ in range(12):
-        if wait_for_focus(a11y, add):
-            break
-        session.key("Tab")
-    else:
-        raise Failure("Tab never reached \"新增\"")
-    session.key("space")
+    press_add(session, a11y)
     number, customer, total = wait_note(session)[0]
     if customer != "客户007":
         raise Failure("customer %r" % customer)
@@ -565,6 +569,34 @@ def enter_in_customer_refused(session, a11y):
         raise Failure("the customer was lost")
 
 
+def customer_code_prefix(session, a11y):
+    """ZSWJ begins ZSWJD: typing ZSWJD by keyboard stores the note for 张三五金店
+    and adds no customer."""
+    def prepare(s):
+        s.execute("INSERT INTO tb_Customer(Code, CustomerName, CustomerRealName, CustomerPhone, CustomerAddress) "
+                  "VALUES ('ZSWJ', '张三五金', '张三', '138', '广州'), ('ZSWJD', '张三五金店', '李四', '139', '佛山');")
+    log_in(session, a11y, prepare)
+    grid = grids(a11y)
+    session.type("ZSWJD")  # the customer box has the keyboard after login
+    a11y.wait("张三五金店", "combo box")
+    session.key("Tab", "Tab", "Tab", "Tab")  # contact, telephone, address, the lines
+    session.type("CP0012")
+    wait_for("the picker", lambda: showing(a11y, grid["picker"]))
+    session.key("Tab")
+    session.type("2")
+    press_add(session, a11y)
+    number, customer, _ = wait_note(session)[0]
+    if customer != "张三五金店":
+        raise Failure("stored for %r" % customer)
+    contact = session.query("SELECT CustomerRealName, CustomerPhone, CustomerAddress FROM tb_DeliveryMain")
+    if contact != [("李四", "139", "佛山")]:
+        raise Failure("contact %r" % contact)
+    count = session.query("SELECT count(*) FROM tb_Customer")[0][0]
+    if count != CUSTOMERS + 2:
+        raise Failure("%d customers, expected %d: %r" % (count, CUSTOMERS + 2, session.query(
+            "SELECT CustomerName FROM tb_Customer WHERE CustomerName LIKE '张三%'")))
+
+
 def search_among_300(session, a11y):
     """The search box narrows the list as one types: by customer, by a
     product in a note's lines; emptied, it shows every note again."""
@@ -684,7 +716,7 @@ def copy_as_new(session, a11y):
 
 CASES = {f.__name__: f for f in (keyboard_note, mouse_picker, change_and_pdf, exit_backup, delete_and_restore,
                                   correct_with_enter, enter_in_customer_refused, search_among_300,
-                                  print_three_to_pdf, copy_as_new)}
+                                  print_three_to_pdf, copy_as_new, customer_code_prefix)}
 
 
 def main():
