@@ -515,7 +515,7 @@ template <class Db> void ImportOurs(benchmark::State &state)
     removeImportedProducts<Db>();
     for (auto _ : state) {
         QString error;
-        TImportJob job(TImportKind::Products, Workbook::Open(bench.path, TImportJob::Columns, &error));
+        TImportJob job(TImportKind::Products, Workbook::ReadFile(bench.path, TImportJob::Columns, &error));
         job.runToEnd();
         state.PauseTiming();
         if (job.successCount() != kImportRows || job.failCount() || job.repeatCount()) {

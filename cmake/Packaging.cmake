@@ -7,7 +7,8 @@ target_include_directories(tavrin_common PUBLIC ${CMAKE_BINARY_DIR}/generated)
 # data files are built into the program; an installed copy keeps its data in the
 # user's own data folder.
 include(GNUInstallDirs)
-install(TARGETS tavrin tavrin-print RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# tavrin-read-workbook lies beside tavrin, which runs it for each workbook it imports.
+install(TARGETS tavrin tavrin-print tavrin-read-workbook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tavrin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tavrin.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -7,6 +7,7 @@
 #include "import/ImportJob.h"
 #include "import/ImportTemplates.h"
 #include "import/Workbook.h"
+#include "import/WorkbookWorker.h"
 #include "store/ADOHelper.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <zip.h>
 
 using WorkbookWriter::Formatted;
 
@@ -38,7 +41,7 @@ std::unique_ptr<TWorkbook> open(const QString &path, QString *error = nullptr)
 std::unique_ptr<TImportJob> jobFor(TImportKind kind, const QString &path)
 {
     QString error;
-    auto book = Workbook::Open(path, TImportJob::Columns, &error);
+    auto book = Workbook::Open(path, ImportColumns::SheetColumns, &error);
     if (!book)
         qWarning() << error;
     return book ? std::make_unique<TImportJob>(kind, std::move(book)) : nullptr;
@@ -54,13 +57,61 @@ int count(const QString &table)
     return GetFirstValue(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
 }
 
+// A package of the given parts, deflated, as a hostile workbook is made: the
+// parts of a one-sheet workbook unless others are given.
+bool writePackage(const QString &path, QList<std::pair<QByteArray, QByteArray>> parts)
+{
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const QList<std::pair<QByteArray, QByteArray>> frame = {
+        {"_rels/.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" +
+             rel +
+             "officeDocument\" Target=\"xl/workbook.xml\"/>"
+             "</Relationships>"},
+        {"xl/workbook.xml",
+         "<workbook " + ns + "><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" +
+             rel +
+             "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+             "<Relationship Id=\"rId2\" Type=\"" +
+             rel +
+             "sharedStrings\" Target=\"sharedStrings.xml\"/>"
+             "</Relationships>"}};
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    for (const auto &[name, bytes] : frame + parts) {
+        if (zipOpenNewFileInZip64(zip, name.constData(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  6, 1) != ZIP_OK ||
+            zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())) != ZIP_OK ||
+            zipCloseFileInZip(zip) != ZIP_OK)
+            return false;
+    }
+    return zipClose(zip, nullptr) == ZIP_OK;
+}
+
+QByteArray sheetXml(const QByteArray &rows)
+{
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+           rows + "</sheetData></worksheet>";
+}
+
 } // namespace
 
 class TestImport : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { qRegisterMetaType<Formatted>(); }
+    void initTestCase()
+    {
+        qRegisterMetaType<Formatted>();
+        qputenv("TAVRIN_READ_WORKBOOK", TAVRIN_READ_WORKBOOK);
+    }
 
     // What a cell shows, by what was stored in it and how it is formatted.
     void cellTexts_data()
@@ -98,6 +149,10 @@ private Q_SLOTS:
         QTest::newRow("hours and minutes") << formatted(0.75, "h:mm") << "18:00:00";
         QTest::newRow("date with locale") << formatted(45356, "[$-804]yyyy/m/d") << "2024-03-05";
         QTest::newRow("quoted letters are no date") << formatted(7, "0\" days\"") << "7";
+        QTest::newRow("code in a zero-padded format") << formatted(123, "00000") << "00123";
+        QTest::newRow("zero-padded with decimals") << formatted(7.5, "000.00") << "007.50";
+        QTest::newRow("negative zero-padded") << formatted(-5, "000;-000") << "-005";
+        QTest::newRow("wider than its format") << formatted(123456, "000") << "123456";
     }
     void cellTexts()
     {
@@ -126,6 +181,21 @@ private Q_SLOTS:
         QTest::newRow("cached formula values")
             << "cached-formula.xlsx" << 2
             << QStringList{"2,1=0.3", "2,2=螺丝 M3", "2,3=TRUE", "2,4=#DIV/0!", "2,5="};
+        // Formulas keep their last values, codes their zeros.
+        QTest::newRow("xls formulas and padded codes") << "formulas.xls" << 5
+                                                       << QStringList{"2,1=00123",
+                                                                      "2,2=螺丝 M3",
+                                                                      "2,3=个",
+                                                                      "2,4=7",
+                                                                      "2,5=TRUE",
+                                                                      "3,1=00045",
+                                                                      "3,4=0.3",
+                                                                      "3,5=#DIV/0!",
+                                                                      "4,1=123456",
+                                                                      "4,2=",
+                                                                      "4,4=2024-03-05",
+                                                                      "4,5=FALSE",
+                                                                      "5,2=" + QString(300, QChar(u'长'))};
         QTest::newRow("xls") << "products.xls" << 6
                              << QStringList{"1,2=产品名称", "2,4=12",         "3,2= 螺母 ",
                                             "3,4=0.3",      "3,5=2024-03-05", "4,2=",
@@ -196,6 +266,8 @@ private Q_SLOTS:
                                        << "超过 100000 行的上限";
         QTest::newRow("encrypted") << "encrypted"
                                    << "设有打开密码";
+        QTest::newRow("xls with a password") << "protected"
+                                             << "工作簿受密码保护，请先在 Excel 中取消密码再导入：";
         QTest::newRow("damaged OLE file") << "ole"
                                           << "已损坏或不完整";
     }
@@ -240,6 +312,8 @@ private Q_SLOTS:
             worksheet_write_string(sheet, 0, 0, "title", nullptr);
             worksheet_write_string(sheet, Workbook::MaxRows, 1, "one row too many", nullptr);
             QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+        } else if (kind == "protected") {
+            QVERIFY(QFile::copy(fixture("protected.xls"), path));
         } else if (kind == "encrypted" || kind == "ole") {
             // An OLE container; a workbook saved with a password holds its
             // package in the stream "EncryptedPackage".
@@ -255,6 +329,114 @@ private Q_SLOTS:
         QVERIFY2(error.contains(message), qPrintable(error));
         if (kind != "rows" && kind != "missing")
             QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    }
+
+    // A reader that crashes, never ends or swells beyond its memory is a
+    // message; this program goes on and stores nothing.
+    void readerFaults_data()
+    {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("crash") << QByteArray("crash") << "无法读取工作簿：读取时出错中止，工作簿可能已损坏";
+        QTest::newRow("hang") << QByteArray("hang") << "无法读取工作簿：2 秒内没有读完";
+        QTest::newRow("memory") << QByteArray("memory") << "无法读取工作簿：读取用到的内存超过 256 MB";
+    }
+    void readerFaults()
+    {
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, message);
+        TTestEnv env;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("customers.xlsx");
+        QVERIFY(WorkbookWriter::write(path, WorkbookWriter::withTitle({{"C1", "张三"}})));
+        const WorkbookWorker::TLimits before = WorkbookWorker::Limits();
+        WorkbookWorker::SetLimits({2, 256ll * 1024 * 1024});
+        qputenv("TAVRIN_READER_FAULT", fault);
+        QString error;
+        QElapsedTimer clock;
+        clock.start();
+        const auto book = open(path, &error);
+        qunsetenv("TAVRIN_READER_FAULT");
+        WorkbookWorker::SetLimits(before);
+        QVERIFY(!book);
+        QVERIFY2(error.startsWith(message), qPrintable(error));
+        QVERIFY2(error.endsWith(QDir::toNativeSeparators(path)), qPrintable(error));
+        QVERIFY(clock.elapsed() < 30000);
+        // The reader works again for the next workbook.
+        QVERIFY(jobFor(TImportKind::Customers, path));
+        QCOMPARE(count("tb_Customer"), 0);
+    }
+
+    // Workbooks made to exhaust a reader are refused with what is wrong, quickly.
+    void hostileWorkbooks_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("zip bomb") << "bomb"
+                                  << "解压后是压缩时的";
+        QTest::newRow("huge cell") << "cell"
+                                   << "单元格 A2 的文字超过 32767 个字符";
+        QTest::newRow("huge shared string") << "string"
+                                            << "一条文字超过 32767 个字符";
+        QTest::newRow("millions of shared strings") << "strings"
+                                                    << "工作簿的共享文字超过 1000000 条";
+        QTest::newRow("many zip entries") << "entries"
+                                          << "压缩包中有 10004 个文件";
+        QTest::newRow("XML bomb") << "dtd"
+                                  << "文档类型声明（DTD）";
+    }
+    void hostileWorkbooks()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("hostile.xlsx");
+        const QByteArray titleRow =
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>助记码</t></is></c></row>";
+        QByteArray varied; // text that does not pack tightly
+        for (int i = 0; varied.size() < 40000; ++i)
+            varied += QByteArray::number(i * 7919 % 100003);
+        QList<std::pair<QByteArray, QByteArray>> parts;
+        if (kind == "bomb") {
+            parts = {{"xl/worksheets/sheet1.xml",
+                      sheetXml(titleRow + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" +
+                               QByteArray(60 * 1024 * 1024, ' ') + "</t></is></c></row>")}};
+        } else if (kind == "cell") {
+            parts = {
+                {"xl/worksheets/sheet1.xml",
+                 sheetXml(titleRow + "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>" + varied + "</v></c></row>")}};
+        } else if (kind == "string" || kind == "strings") {
+            QByteArray items;
+            if (kind == "string") {
+                items = "<si><t>" + varied + "</t></si>";
+            } else {
+                for (int i = 0; i <= 1000000; ++i)
+                    items += "<si><t>" + QByteArray::number(i) + "</t></si>";
+            }
+            parts = {{"xl/sharedStrings.xml",
+                      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + items +
+                          "</sst>"},
+                     {"xl/worksheets/sheet1.xml", sheetXml(titleRow)}};
+        } else if (kind == "entries") {
+            parts = {{"xl/worksheets/sheet1.xml", sheetXml(titleRow)}};
+            for (int i = 0; i < 10000; ++i)
+                parts.append({"xl/media/image" + QByteArray::number(i) + ".png", "x"});
+        } else if (kind == "dtd") {
+            QByteArray entities = "<!ENTITY a \"aaaaaaaaaa\">";
+            for (char e = 'b'; e <= 'j'; ++e)
+                entities += QByteArray("<!ENTITY ") + e + " \"" +
+                            QByteArray(10, '&').replace("&", QByteArray("&") + char(e - 1) + ";") + "\">";
+            parts = {
+                {"xl/worksheets/sheet1.xml",
+                 "<?xml version=\"1.0\"?><!DOCTYPE worksheet [" + entities + "]>" +
+                     sheetXml(titleRow +
+                              "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>&j;</t></is></c></row>")}};
+        }
+        QVERIFY(writePackage(path, parts));
+        QString error;
+        QVERIFY(!open(path, &error));
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
     }
 
     // The rows of a customer list as they are typed over years: blanks around
@@ -393,6 +575,19 @@ private Q_SLOTS:
                  QStringList({"P001|螺丝 M3|常用", "P002| 螺母 |2024-03-05", "P004|bolt|13812345678"}));
     }
 
+    // A price worked out by a formula is stored as the number it came to, in
+    // .xls as in .xlsx; a code keeps its zeros.
+    void formulaPriceFromXls()
+    {
+        TTestEnv env;
+        auto job = jobFor(TImportKind::Products, fixture("formulas.xls"));
+        QVERIFY(job);
+        job->runToEnd();
+        QCOMPARE(column("SELECT Code || '|' || Name || '|' || printf('%.2f', Price) || '|' || Remark "
+                        "FROM tb_Product ORDER BY ID"),
+                 QStringList({"00123|螺丝 M3|7.00|TRUE", "00045|垫片|0.30|#DIV/0!"}));
+    }
+
     // A row the database refuses is a failure with the database's words; no box
     // is shown for it and the rows around it stay.
     void databaseRefusesARow()
@@ -463,6 +658,163 @@ private Q_SLOTS:
         QCOMPARE(count("tb_Customer"), 600);
         QCOMPARE(column("SELECT CustomerName FROM tb_Customer ORDER BY id DESC LIMIT 1"),
                  QStringList({"客户599"}));
+    }
+
+    // Row 1 names the columns: the template's titles in any order, other
+    // columns ignored, stored into their own fields.
+    void columnsByTitle_data()
+    {
+        QTest::addColumn<QVariantList>("titles");
+        QTest::addColumn<QVariantList>("row");
+        QTest::addColumn<QString>("stored"); // code|name|contact|phone|address
+        QTest::newRow("another order") << QVariantList{"客户名称", "助记码", "客户电话", "联系人", "送货地址"}
+                                       << QVariantList{"华东五金", "K01", "0755-1234", "王五", "深圳"}
+                                       << "K01|华东五金|王五|0755-1234|深圳";
+        QTest::newRow("extra columns, far to the right")
+            << QVariantList{"序号", "备注", QVariant(), "联系人", "", "", "客户名称", "助记码"}
+            << QVariantList{1, "x", "y", "王五", "", "", "华东五金", "K01"} << "K01|华东五金|王五||";
+        QTest::newRow("blanks, colons and asterisks around titles")
+            << QVariantList{" 送货地址 ", "*客户名称：", "助记码:"} << QVariantList{"深圳", "华东五金", "K01"}
+            << "K01|华东五金|||深圳";
+        QTest::newRow("known titles in their places, the others by place")
+            << QVariantList{"助记码", "名称", "三", "四", "五"}
+            << QVariantList{"K01", "华东五金", "王五", "1", "深圳"} << "K01|华东五金|王五|1|深圳";
+    }
+    void columnsByTitle()
+    {
+        QFETCH(QVariantList, titles);
+        QFETCH(QVariantList, row);
+        QFETCH(QString, stored);
+        TTestEnv env;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("customers.xlsx");
+        QVERIFY(WorkbookWriter::write(path, {titles, row}));
+        auto job = jobFor(TImportKind::Customers, path);
+        QVERIFY(job);
+        QCOMPARE(job->refusal(), QString());
+        job->runToEnd();
+        QCOMPARE(job->successCount(), 1);
+        QCOMPARE(
+            column("SELECT Code || '|' || CustomerName || '|' || CustomerRealName || '|' || CustomerPhone "
+                   "|| '|' || CustomerAddress FROM tb_Customer"),
+            QStringList{stored});
+    }
+
+    // A title row the import cannot read is refused, saying which titles it
+    // wants; nothing is stored.
+    void titleRowRefused_data()
+    {
+        QTest::addColumn<TImportKind>("kind");
+        QTest::addColumn<QVariantList>("titles");
+        QTest::addColumn<QString>("message");
+        const QString customers =
+            "请在第一行写上这些标题（顺序不限）：助记码、客户名称、联系人、客户电话、送货地址";
+        const QString products = "请在第一行写上这些标题（顺序不限）：助记码、产品名称、单位、单价、备注";
+        QTest::newRow("names none") << TImportKind::Customers
+                                    << QVariantList{"Code", "Name", "Contact", "Phone", "Address"}
+                                    << "第一行（标题行）中没有认得出的列标题，无法确定每列的内容。\n" +
+                                           customers;
+        QTest::newRow("names none, products")
+            << TImportKind::Products << QVariantList{"编号", "品名", "规格"}
+            << "第一行（标题行）中没有认得出的列标题，无法确定每列的内容。\n" + products;
+        QTest::newRow("a title twice")
+            << TImportKind::Customers << QVariantList{"联系人", "客户名称", "客户名称"}
+            << "标题行中「客户名称」出现了两次（第 B 列和第 C 列），不知道该读哪一列。";
+        QTest::newRow("no name column") << TImportKind::Customers << QVariantList{"联系人", "助记码"}
+                                        << "标题行中没有「客户名称」列。\n" + customers;
+        QTest::newRow("no price column") << TImportKind::Products << QVariantList{"产品名称", "助记码"}
+                                         << "标题行中没有「单价」列。\n" + products;
+    }
+    void titleRowRefused()
+    {
+        QFETCH(TImportKind, kind);
+        QFETCH(QVariantList, titles);
+        QFETCH(QString, message);
+        TTestEnv env;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.xlsx");
+        QVERIFY(WorkbookWriter::write(path, {titles, {"K01", "华东五金", "王五", "个", "x"}}));
+        auto job = jobFor(kind, path);
+        QVERIFY(job);
+        QCOMPARE(job->refusal(), message);
+        QCOMPARE(job->rowCount(), 0);
+        job->runToEnd();
+        QCOMPARE(count("tb_Customer") + count("tb_Product"), 0);
+    }
+
+    // A sheet without a title row (row 1 holds a number, a telephone or a
+    // price) is read in the template's order from row 1 on, and says so.
+    void firstRowIsData()
+    {
+        TTestEnv env;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("products.xlsx");
+        QVERIFY(WorkbookWriter::write(path, {{"P1", "螺丝", "个", 0.5, "常用"}, {"P2", "螺母", "个", 2}}));
+        auto job = jobFor(TImportKind::Products, path);
+        QVERIFY(job);
+        QCOMPARE(job->refusal(), QString());
+        QCOMPARE(job->firstRow(), 1);
+        QCOMPARE(job->rowCount(), 2);
+        QCOMPARE(
+            job->columnsText(),
+            QString("第一行没有标题，按模板的列顺序（助记码、产品名称、单位、单价、备注）从第 1 行起导入。"));
+        job->runToEnd();
+        QCOMPARE(job->successCount(), 2);
+        QCOMPARE(
+            column("SELECT Code || '|' || Name || '|' || printf('%.2f', Price) FROM tb_Product ORDER BY ID"),
+            QStringList({"P1|螺丝|0.50", "P2|螺母|2.00"}));
+
+        // A title row says how it is read.
+        const QString titled = dir.filePath("titled.xlsx");
+        QVERIFY(WorkbookWriter::write(titled, {{"单价", "产品名称", "单位"}, {1, "垫片", "包"}}));
+        job = jobFor(TImportKind::Products, titled);
+        QVERIFY(job);
+        QCOMPARE(job->columnsText(),
+                 QString("按标题行读取：产品名称=B列，单位=C列，单价=A列；表中没有助记码、备注，留空。"));
+    }
+
+    // A code that another customer or product already has is stored as the
+    // list windows store it, and the import names who has it.
+    void reusedCodes_data()
+    {
+        QTest::addColumn<TImportKind>("kind");
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("customers") << TImportKind::Customers << "客户";
+        QTest::newRow("products") << TImportKind::Products << "产品";
+    }
+    void reusedCodes()
+    {
+        QFETCH(TImportKind, kind);
+        QFETCH(QString, holder);
+        TTestEnv env;
+        const bool customers = kind == TImportKind::Customers;
+        if (customers)
+            QVERIFY(InsertCustomer({0, "k01", "张三", "", "", ""}));
+        else
+            QVERIFY(InsertProductWithUnit({0, "k01", "张三", "", TDecimal::fromHundredths(100), ""}));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.xlsx");
+        const QVariantList titles = customers ? QVariantList{"助记码", "客户名称"}
+                                              : QVariantList{"助记码", "产品名称", "单位", "单价"};
+        QVERIFY(WorkbookWriter::write(path, {titles,
+                                             {"K01 ", "李四", "", 1},   // row 2: 张三's code
+                                             {"K02", "王五", "", 1},    // row 3
+                                             {"K02", "赵六", "", 1},    // row 4: 王五's, from row 3
+                                             {"", "钱七", "", 1},       // row 5: no code
+                                             {"K09", "张三", "", 1}})); // row 6: a repeat, not stored
+        auto job = jobFor(kind, path);
+        QVERIFY(job);
+        job->runToEnd();
+        QCOMPARE(job->successCount(), 4);
+        QCOMPARE(job->repeatCount(), 1);
+        const QList<TImportFailure> warnings = job->warnings();
+        QCOMPARE(warnings.size(), 2);
+        QCOMPARE(warnings[0].row, 2);
+        QCOMPARE(warnings[0].reason, QString("助记码「K01 」已用于%1「张三」").arg(holder));
+        QCOMPARE(warnings[1].row, 4);
+        QCOMPARE(warnings[1].reason, QString("助记码「K02」已用于%1「王五」").arg(holder));
+        QCOMPARE(job->warningReport().split('\n').first(),
+                 QString("有 2 行的助记码已有人在用（这些行已导入，请核对）："));
     }
 
     // The templates: written when missing, a title row and no data; an

@@ -93,6 +93,7 @@ class TestImportWindows : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { qputenv("TAVRIN_READ_WORKBOOK", TAVRIN_READ_WORKBOOK); }
     void cleanup() { ClearCurrentUser(); }
 
     void controls_data()
@@ -423,6 +424,27 @@ private Q_SLOTS:
         QTest::keyClick(imgSelectProductExcel, Qt::Key_Space);
         QCOMPARE(edtProductExcel->text(), QString("/data/产品.xlsx"));
         QCOMPARE(window.dir(), QString("/data/产品.xlsx"));
+    }
+
+    // The file dialog offers both kinds of workbook at once, first.
+    void chooseFileOffersBothKinds()
+    {
+        TTestEnv env;
+        struct TFilters : TRecordingPrompts
+        {
+            QStringList filters;
+            QString openFileName(const QString &, const QString &, const QString &filter) override
+            {
+                filters << filter;
+                return {};
+            }
+        } prompts;
+        InstallPromptHandler(&prompts);
+        TfrmImportCustomer window;
+        Child<QToolButton>(&window, "imgSelectCustomerExcel")->click();
+        InstallPromptHandler(&env.prompts);
+        QCOMPARE(prompts.filters.size(), 1);
+        QCOMPARE(prompts.filters[0].split(";;").first(), QString("Excel 工作簿 (*.xlsx *.xls)"));
     }
 
     // "打开模板目录" opens the data folder, where both templates lie.

@@ -2,8 +2,11 @@
 
 #include "basedata/CustomerStore.h"
 #include "basedata/ProductStore.h"
+#include "import/ImportColumns.h"
 #include "store/ADOHelper.h"
 #include "store/Messages.h"
+
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -58,11 +61,57 @@ enum class TOutcome { Stored, Repeat, Failed };
 TImportJob::TImportJob(TImportKind kind, std::unique_ptr<TWorkbook> book)
     : m_kind(kind), m_book(std::move(book)), m_lastRow(m_book ? m_book->rowCount() : 0)
 {
+    if (m_book)
+        m_map = ImportColumns::Map(kind, *m_book, &m_refusal);
+    if (!m_map)
+        m_lastRow = 0;
+    m_next = firstRow();
+}
+
+TImportJob::~TImportJob() = default;
+
+int TImportJob::firstRow() const
+{
+    return m_map ? m_map->firstDataRow : 2;
+}
+
+QString TImportJob::columnsText() const
+{
+    return m_map ? ImportColumns::Describe(m_kind, *m_map) : QString();
 }
 
 int TImportJob::rowCount() const
 {
-    return qMax(0, m_lastRow - 1);
+    return qMax(0, m_lastRow - firstRow() + 1);
+}
+
+namespace {
+
+QString codeKey(const QString &code)
+{
+    return code.trimmed().toCaseFolded();
+}
+
+} // namespace
+
+// Who has the code already: the codes on file are read once, then each stored
+// row adds its own.
+std::optional<QString> TImportJob::codeHolder(const QString &code)
+{
+    if (!m_codes) {
+        m_codes.emplace();
+        const QString sql = m_kind == TImportKind::Customers
+                                ? QStringLiteral("SELECT Code, CustomerName FROM tb_Customer ORDER BY id")
+                                : QStringLiteral("SELECT Code, Name FROM tb_Product ORDER BY ID");
+        QSqlQuery q = GetQuery(sql);
+        while (q.next()) {
+            const QString key = codeKey(q.value(0).toString());
+            if (!key.isEmpty() && !m_codes->contains(key))
+                m_codes->insert(key, q.value(1).toString());
+        }
+    }
+    const auto found = m_codes->constFind(codeKey(code));
+    return found == m_codes->cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
 void TImportJob::runBatch(int maxRows)
@@ -75,9 +124,10 @@ void TImportJob::runBatch(int maxRows)
     for (int n = 0; n < maxRows && !atEnd(); ++n, ++m_next) {
         const int row = m_next;
         QStringList t;
-        for (int c = 1; c <= Columns; ++c)
-            t << m_book->cellText(row, c);
+        for (const int c : m_map->columns)
+            t << (c > 0 ? m_book->cellText(row, c) : QString());
         collector.clear();
+        const std::optional<QString> holder = codeKey(t[0]).isEmpty() ? std::nullopt : codeHolder(t[0]);
 
         TOutcome outcome = TOutcome::Failed;
         QString reason;
@@ -110,6 +160,13 @@ void TImportJob::runBatch(int maxRows)
         case TOutcome::Stored:
             ++m_success;
             stored.append(row);
+            if (holder)
+                m_warnings.append(
+                    {row, (m_kind == TImportKind::Customers ? QStringLiteral("助记码「%1」已用于客户「%2」")
+                                                            : QStringLiteral("助记码「%1」已用于产品「%2」"))
+                              .arg(t[0], *holder)});
+            else if (!codeKey(t[0]).isEmpty())
+                m_codes->insert(codeKey(t[0]), t[1]);
             break;
         case TOutcome::Repeat:
             ++m_repeat;
@@ -146,16 +203,35 @@ QList<TImportFailure> TImportJob::failures() const
     return sorted;
 }
 
-QString TImportJob::failureReport(int listed) const
+namespace {
+
+QString rowList(const QList<TImportFailure> &all, const QString &heading, int listed)
 {
-    const QList<TImportFailure> all = failures();
-    if (all.isEmpty())
-        return QString();
     QStringList lines;
-    lines << QStringLiteral("有 %1 行未能导入：").arg(all.size());
+    lines << heading;
     for (qsizetype i = 0; i < all.size() && i < listed; ++i)
         lines << QStringLiteral("第 %1 行：%2").arg(all[i].row).arg(all[i].reason);
     if (all.size() > listed)
         lines << QStringLiteral("……还有 %1 行未列出。").arg(all.size() - listed);
     return lines.join('\n');
+}
+
+} // namespace
+
+QString TImportJob::failureReport(int listed) const
+{
+    const QList<TImportFailure> all = failures();
+    if (all.isEmpty())
+        return QString();
+    return rowList(all, QStringLiteral("有 %1 行未能导入：").arg(all.size()), listed);
+}
+
+QString TImportJob::warningReport(int listed) const
+{
+    if (m_warnings.isEmpty())
+        return QString();
+    return rowList(
+        m_warnings,
+        QStringLiteral("有 %1 行的助记码已有人在用（这些行已导入，请核对）：").arg(m_warnings.size()),
+        listed);
 }

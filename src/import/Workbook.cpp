@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <cmath>
@@ -67,7 +68,7 @@ void TWorkbook::noteUsedRow(int row)
 
 namespace Workbook {
 
-std::unique_ptr<TWorkbook> Open(const QString &path, int keptColumns, QString *error)
+std::unique_ptr<TWorkbook> ReadFile(const QString &path, int keptColumns, QString *error)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
@@ -153,6 +154,69 @@ QString MomentText(double serial, TMoment kind, bool epoch1904)
         break;
     }
     return NumberText(serial);
+}
+
+TMoment MomentOfFormat(const QString &code)
+{
+    if (code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+        return TMoment::None;
+    bool date = false, time = false, month = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i].toLower();
+        if (c == '"') {
+            const qsizetype close = code.indexOf('"', i + 1);
+            i = close < 0 ? code.size() : close;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else if (c == '[') {
+            const qsizetype close = code.indexOf(']', i + 1);
+            const QString inside = code.mid(i + 1, close < 0 ? -1 : close - i - 1).toLower();
+            static const QRegularExpression elapsed(QStringLiteral("^(h+|m+|s+)$"));
+            if (elapsed.match(inside).hasMatch())
+                time = true;
+            i = close < 0 ? code.size() : close;
+        } else if (c == ';') {
+            break;
+        } else if (c == 'y' || c == 'd') {
+            date = true;
+        } else if (c == 'h' || c == 's') {
+            time = true;
+        } else if (c == 'm') {
+            month = true;
+        }
+    }
+    date = date || (month && !time); // m beside h or s is minutes
+    return date && time ? TMoment::DateTime : date ? TMoment::Date : time ? TMoment::Time : TMoment::None;
+}
+
+// The built-in formats that show moments (the Chinese ones among 27–58).
+TMoment MomentOfBuiltInFormat(int id)
+{
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54) || id == 57 ||
+        id == 58)
+        return TMoment::Date;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47) || id == 55 || id == 56)
+        return TMoment::Time;
+    if (id == 22)
+        return TMoment::DateTime;
+    return TMoment::None;
+}
+
+std::optional<QString> PaddedText(double value, const QString &code)
+{
+    static const QRegularExpression padded(QStringLiteral("^(0{2,})(?:\\.(0+))?$"));
+    const QRegularExpressionMatch m = padded.match(code.section(';', 0, 0).trimmed());
+    if (!m.hasMatch() || !std::isfinite(value) || std::fabs(value) >= 1e15)
+        return std::nullopt;
+    const auto digits = m.capturedLength(1);
+    const auto decimals = static_cast<int>(m.capturedLength(2));
+    QString text = QString::number(std::fabs(value), 'f', decimals);
+    const qsizetype point = text.indexOf('.');
+    const qsizetype whole = point < 0 ? text.size() : point;
+    if (whole < digits)
+        text.prepend(QString(digits - whole, '0'));
+    const bool zero = text.count('0') + text.count('.') == text.size();
+    return value < 0 && !zero ? '-' + text : text;
 }
 
 QString TooManyRowsMessage(int row)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 // The first worksheet of a spreadsheet file (.xlsx or .xls), read whole when it
 // is opened, as the imports see it: the last used row and the text of each cell.
@@ -27,11 +28,21 @@ public:
     // workbook was opened for are kept; any other cell gives "".
     QString cellText(int row, int column) const;
 
+    // The columns kept, 1 to keptColumns(); and every kept cell that is not
+    // empty, row by row.
+    int keptColumns() const { return m_keptColumns; }
+    template <typename Visit> void forEachCell(Visit visit) const
+    {
+        for (int r = 0; r < m_rows.size(); ++r)
+            for (int c = 0; c < m_rows[r].size(); ++c)
+                if (!m_rows[r][c].isEmpty())
+                    visit(r + 1, c + 1, m_rows[r][c]);
+    }
+
 protected:
     explicit TWorkbook(int keptColumns) : m_keptColumns(keptColumns) {}
 
     // Readers fill the sheet through these.
-    int keptColumns() const { return m_keptColumns; }
     void setCell(int row, int column, const QString &text);
     void noteUsedRow(int row);
 
@@ -51,7 +62,17 @@ constexpr int MaxRows = 100000;
 // keeping the columns 1 to keptColumns. Nothing, with *error saying why in the
 // user's words, when the file cannot be read, is neither kind of workbook, is
 // damaged, encrypted or larger than the limits above.
+//
+// The file is read by the reader program in a process of its own, limited in
+// time and memory (see WorkbookWorker.h): a workbook that crashes a reader,
+// never ends or swells beyond memory becomes a message, and this program goes on.
 std::unique_ptr<TWorkbook> Open(const QString &path, int keptColumns, QString *error);
+
+// The same, read in this process: for the reader program and the fuzz target.
+std::unique_ptr<TWorkbook> ReadFile(const QString &path, int keptColumns, QString *error);
+
+// The most characters a cell holds (Excel's own limit).
+constexpr int MaxCellChars = 32767;
 
 // The text of a number in the General format.
 QString NumberText(double value);
@@ -63,6 +84,17 @@ enum class TMoment { None, Date, Time, DateTime };
 // time of day) as the kind of moment says; the number's own text when the
 // serial lies outside the years a sheet can show.
 QString MomentText(double serial, TMoment kind, bool epoch1904);
+
+// What a number format code shows a number as (its first section; quoted text,
+// escaped characters, colours and locales do not count), and the same for
+// the built-in formats by their number.
+TMoment MomentOfFormat(const QString &code);
+TMoment MomentOfBuiltInFormat(int id);
+
+// The text a zero-padded format ("00000", "000.00") shows a number as, so a
+// code typed as 00123 and kept as the number 123 reads "00123"; nothing for
+// every other format, which shows the number's General text here.
+std::optional<QString> PaddedText(double value, const QString &code);
 
 // The message for a file that is too large a list.
 QString TooManyRowsMessage(int row);

@@ -1,5 +1,7 @@
 #include "import/XlsWorkbook.h"
 
+#include "import/XlsRecords.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -12,7 +14,7 @@ class TXlsReader : public TWorkbook
 public:
     explicit TXlsReader(int keptColumns) : TWorkbook(keptColumns) {}
 
-    bool load(const void *handle, QString *error, const QString &shown)
+    bool load(const void *handle, const TXlsRecords &records, QString *error, const QString &shown)
     {
         unsigned int info = 0;
         if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
@@ -46,6 +48,16 @@ public:
                 if (c < keptColumns())
                     setCell(row, c + 1, textOf(cell));
             }
+        }
+        // Formulas' last values and zero-padded numbers, which FreeXL leaves out.
+        for (auto it = records.texts.cbegin(); it != records.texts.cend(); ++it) {
+            const int row = int(it.key() >> 32);
+            if (row > Workbook::MaxRows) {
+                *error = Workbook::TooManyRowsMessage(row);
+                return false;
+            }
+            noteUsedRow(row);
+            setCell(row, int(it.key() & 0xFFFFFFFF), it.value());
         }
         return true;
     }
@@ -93,6 +105,18 @@ QString openFailure(int code, const QString &shown)
 std::unique_ptr<TWorkbook> OpenXls(const QString &path, int keptColumns, QString *error)
 {
     const QString shown = QDir::toNativeSeparators(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > Workbook::MaxFileBytes) {
+        *error = QStringLiteral("无法打开文件：") + shown;
+        return nullptr;
+    }
+    const TXlsRecords records = ReadXlsRecords(file.readAll());
+    file.close();
+    // FreeXL cannot read an encrypted workbook's sheets and would call it empty.
+    if (records.encrypted) {
+        *error = QStringLiteral("工作簿受密码保护，请先在 Excel 中取消密码再导入：") + shown;
+        return nullptr;
+    }
     const void *handle = nullptr;
     const int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
     if (rc != FREEXL_OK) {
@@ -102,7 +126,7 @@ std::unique_ptr<TWorkbook> OpenXls(const QString &path, int keptColumns, QString
         return nullptr;
     }
     auto reader = std::make_unique<TXlsReader>(keptColumns);
-    const bool ok = reader->load(handle, error, shown);
+    const bool ok = reader->load(handle, records, error, shown);
     freexl_close(handle);
     if (!ok)
         return nullptr;

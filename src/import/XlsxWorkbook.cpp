@@ -21,6 +21,16 @@ constexpr qint64 kSmallPartBytes = 8ll * 1024 * 1024;   // workbook, relationshi
 constexpr qint64 kTablePartBytes = 128ll * 1024 * 1024; // shared strings, styles
 constexpr qint64 kSheetPartBytes = 256ll * 1024 * 1024; // the worksheet, read as it unpacks
 
+// Far beyond what a list's workbook holds, short of what would take the reader
+// minutes or gigabytes: a part may unpack to at most kMaxRatio times its
+// packed size once it is larger than kRatioFloorBytes (a "zip bomb" unpacks a
+// thousandfold), a package holds at most kMaxEntries files, the shared
+// strings at most kMaxSharedStrings items.
+constexpr qint64 kMaxRatio = 200;
+constexpr qint64 kRatioFloorBytes = 8ll * 1024 * 1024;
+constexpr quint64 kMaxEntries = 10000;
+constexpr qsizetype kMaxSharedStrings = 1000000;
+
 constexpr int kMaxSheetRow = 1048576;
 constexpr int kMaxSheetColumn = 16384;
 
@@ -142,6 +152,13 @@ private:
     // Reads one part with a parser over it; false when it is missing.
     template <typename Parse> bool readPart(const QString &name, qint64 limit, Parse parse);
     [[noreturn]] void damaged(const QString &detail) const;
+    [[noreturn]] void refused(const QString &why) const;
+    // The next token; a document type declaration, which no workbook carries
+    // and whose entities could expand without end, is refused.
+    void next(QXmlStreamReader &xml) const;
+    // The text of the element just started, its children's included, refused
+    // past the characters a cell can hold.
+    QString elementText(QXmlStreamReader &xml, const QString &where) const;
     [[noreturn]] void notAWorkbook(const QString &why) const;
 
     QString officeDocument();
@@ -159,6 +176,7 @@ private:
     unzFile m_zip = nullptr;
     bool m_epoch1904 = false;
     QList<Workbook::TMoment> m_styleMoments; // by cellXfs index
+    QStringList m_styleCodes;                // custom format codes by cellXfs index
     QStringList m_sharedStrings;
 };
 
@@ -166,6 +184,38 @@ void TXlsxReader::damaged(const QString &detail) const
 {
     throw TFailure{QStringLiteral("工作簿已损坏或不完整，无法读取：%1\n（%2）")
                        .arg(QDir::toNativeSeparators(m_path), detail)};
+}
+
+void TXlsxReader::refused(const QString &why) const
+{
+    throw TFailure{
+        QStringLiteral("%1，不像是客户或产品清单，不予读取：%2").arg(why, QDir::toNativeSeparators(m_path))};
+}
+
+void TXlsxReader::next(QXmlStreamReader &xml) const
+{
+    if (xml.readNext() == QXmlStreamReader::DTD)
+        refused(QStringLiteral("工作簿中含有文档类型声明（DTD），Excel 保存的工作簿没有这种内容"));
+}
+
+QString TXlsxReader::elementText(QXmlStreamReader &xml, const QString &where) const
+{
+    QString text;
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        next(xml);
+        if (xml.isCharacters())
+            text += xml.text();
+        else if (xml.isStartElement())
+            ++depth;
+        else if (xml.isEndElement())
+            --depth;
+        if (text.size() > Workbook::MaxCellChars)
+            refused(QStringLiteral("%1超过 %2 个字符（Excel 单元格的上限）")
+                        .arg(where)
+                        .arg(Workbook::MaxCellChars));
+    }
+    return text;
 }
 
 void TXlsxReader::notAWorkbook(const QString &why) const
@@ -186,12 +236,20 @@ template <typename Parse> bool TXlsxReader::readPart(const QString &name, qint64
     if (info.flag & 1)
         throw TFailure{QStringLiteral("工作簿设有密码，请先在 Excel 中取消密码再导入：") +
                        QDir::toNativeSeparators(m_path)};
-    if (static_cast<qint64>(info.uncompressed_size) > limit)
+    const auto declared = static_cast<qint64>(info.uncompressed_size);
+    if (declared > limit)
         throw TFailure{QStringLiteral("工作簿的 %1 解压后超过 %2 MB，不像是客户或产品清单：%3")
                            .arg(name)
                            .arg(limit / (1024 * 1024))
                            .arg(QDir::toNativeSeparators(m_path))};
-    TZipEntryDevice device(m_zip, limit);
+    const auto packed = static_cast<qint64>(info.compressed_size);
+    if (declared > kRatioFloorBytes && declared > packed * kMaxRatio)
+        refused(QStringLiteral("工作簿的 %1 解压后是压缩时的 %2 倍（像是“压缩炸弹”）")
+                    .arg(name)
+                    .arg(packed > 0 ? declared / packed : declared));
+    // A part is read no further than its recorded size: one that goes on past
+    // it is damaged, and the ratio above holds for what is really unpacked.
+    TZipEntryDevice device(m_zip, declared);
     if (!device.openEntry())
         damaged(QStringLiteral("无法解压 %1").arg(name));
     QXmlStreamReader xml(&device);
@@ -206,10 +264,7 @@ template <typename Parse> bool TXlsxReader::readPart(const QString &name, qint64
     }
     device.close();
     if (device.overLimit())
-        throw TFailure{QStringLiteral("工作簿的 %1 解压后超过 %2 MB，不像是客户或产品清单：%3")
-                           .arg(name)
-                           .arg(limit / (1024 * 1024))
-                           .arg(QDir::toNativeSeparators(m_path))};
+        damaged(QStringLiteral("%1 解压后比记录的大小更长").arg(name));
     if (device.damaged())
         damaged(QStringLiteral("%1 解压出错").arg(name));
     if (xmlError)
@@ -242,7 +297,7 @@ QHash<QString, TRelationship> TXlsxReader::relationships(const QString &part)
     QHash<QString, TRelationship> result;
     readPart(relsName, kSmallPartBytes, [&](QXmlStreamReader &xml) {
         while (!xml.atEnd()) {
-            xml.readNext();
+            next(xml);
             if (!xml.isStartElement() || !isElement(xml, QLatin1StringView("Relationship")))
                 continue;
             const QXmlStreamAttributes a = xml.attributes();
@@ -261,7 +316,7 @@ void TXlsxReader::readWorkbook(const QString &part, QStringList *sheetIds)
 {
     const bool found = readPart(part, kSmallPartBytes, [&](QXmlStreamReader &xml) {
         while (!xml.atEnd()) {
-            xml.readNext();
+            next(xml);
             if (!xml.isStartElement())
                 continue;
             if (isElement(xml, QLatin1StringView("workbookPr"))) {
@@ -291,7 +346,7 @@ void TXlsxReader::readStyles(const QString &part)
     readPart(part, kTablePartBytes, [&](QXmlStreamReader &xml) {
         int depthInCellXfs = 0;
         while (!xml.atEnd()) {
-            xml.readNext();
+            next(xml);
             if (xml.isEndElement() && isElement(xml, QLatin1StringView("cellXfs")))
                 depthInCellXfs = 0;
             if (!xml.isStartElement())
@@ -307,54 +362,11 @@ void TXlsxReader::readStyles(const QString &part)
         }
     });
 
-    // What a format code shows a number as: its first section, without quoted
-    // text, escaped characters, colours and locales.
-    const auto classify = [](const QString &code) {
-        if (code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
-            return TMoment::None;
-        bool date = false, time = false, month = false;
-        for (qsizetype i = 0; i < code.size(); ++i) {
-            const QChar c = code[i].toLower();
-            if (c == '"') {
-                const qsizetype close = code.indexOf('"', i + 1);
-                i = close < 0 ? code.size() : close;
-            } else if (c == '\\' || c == '_' || c == '*') {
-                ++i;
-            } else if (c == '[') {
-                const qsizetype close = code.indexOf(']', i + 1);
-                const QString inside = code.mid(i + 1, close < 0 ? -1 : close - i - 1).toLower();
-                static const QRegularExpression elapsed(QStringLiteral("^(h+|m+|s+)$"));
-                if (elapsed.match(inside).hasMatch())
-                    time = true;
-                i = close < 0 ? code.size() : close;
-            } else if (c == ';') {
-                break;
-            } else if (c == 'y' || c == 'd') {
-                date = true;
-            } else if (c == 'h' || c == 's') {
-                time = true;
-            } else if (c == 'm') {
-                month = true;
-            }
-        }
-        date = date || (month && !time); // m beside h or s is minutes
-        return date && time ? TMoment::DateTime : date ? TMoment::Date : time ? TMoment::Time : TMoment::None;
-    };
-    // The built-in formats that show moments (the Chinese ones among 27–58).
-    const auto builtIn = [](int id) {
-        if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54) ||
-            id == 57 || id == 58)
-            return TMoment::Date;
-        if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47) || id == 55 ||
-            id == 56)
-            return TMoment::Time;
-        if (id == 22)
-            return TMoment::DateTime;
-        return TMoment::None;
-    };
     for (const int id : cellFormats) {
         const auto custom = customFormats.constFind(id);
-        m_styleMoments.append(custom != customFormats.cend() ? classify(*custom) : builtIn(id));
+        m_styleMoments.append(custom != customFormats.cend() ? Workbook::MomentOfFormat(*custom)
+                                                             : Workbook::MomentOfBuiltInFormat(id));
+        m_styleCodes.append(custom != customFormats.cend() ? *custom : QString());
     }
 }
 
@@ -365,12 +377,15 @@ QString TXlsxReader::stringItem(QXmlStreamReader &xml, QLatin1StringView end)
     QString text;
     int phonetic = 0;
     while (!xml.atEnd()) {
-        xml.readNext();
+        next(xml);
         if (xml.isStartElement()) {
             if (isElement(xml, QLatin1StringView("rPh")))
                 ++phonetic;
             else if (isElement(xml, QLatin1StringView("t")) && !phonetic)
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                text += elementText(xml, QStringLiteral("一条文字"));
+            if (text.size() > Workbook::MaxCellChars)
+                refused(QStringLiteral("一条文字超过 %1 个字符（Excel 单元格的上限）")
+                            .arg(Workbook::MaxCellChars));
         } else if (xml.isEndElement()) {
             if (isElement(xml, QLatin1StringView("rPh")))
                 --phonetic;
@@ -385,9 +400,12 @@ void TXlsxReader::readSharedStrings(const QString &part)
 {
     readPart(part, kTablePartBytes, [&](QXmlStreamReader &xml) {
         while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && isElement(xml, QLatin1StringView("si")))
+            next(xml);
+            if (xml.isStartElement() && isElement(xml, QLatin1StringView("si"))) {
+                if (m_sharedStrings.size() >= kMaxSharedStrings)
+                    refused(QStringLiteral("工作簿的共享文字超过 %1 条").arg(kMaxSharedStrings));
                 m_sharedStrings.append(stringItem(xml, QLatin1StringView("si")));
+            }
         }
     });
 }
@@ -434,13 +452,13 @@ void TXlsxReader::readCell(QXmlStreamReader &xml, int row, int *column)
     QString value;
     bool hasValue = false;
     while (!xml.atEnd()) {
-        xml.readNext();
+        next(xml);
         if (xml.isEndElement() && isElement(xml, QLatin1StringView("c")))
             break;
         if (!xml.isStartElement())
             continue;
         if (isElement(xml, QLatin1StringView("v"))) {
-            value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            value = elementText(xml, QStringLiteral("单元格 %1 的文字").arg(ref.toString()));
             hasValue = true;
         } else if (isElement(xml, QLatin1StringView("is"))) {
             value = stringItem(xml, QLatin1StringView("is"));
@@ -477,7 +495,11 @@ void TXlsxReader::readCell(QXmlStreamReader &xml, int row, int *column)
     } else {
         bool ok = false;
         const double number = value.trimmed().toDouble(&ok);
-        text = !ok ? value : Workbook::MomentText(number, momentOfStyle(style), m_epoch1904);
+        const QString code = style >= 0 && style < m_styleCodes.size() ? m_styleCodes[style] : QString();
+        const std::optional<QString> padded = ok ? Workbook::PaddedText(number, code) : std::nullopt;
+        text = !ok      ? value
+               : padded ? *padded
+                        : Workbook::MomentText(number, momentOfStyle(style), m_epoch1904);
     }
     setCell(cellRow, *column, text);
     noteUsedRow(cellRow);
@@ -489,7 +511,7 @@ void TXlsxReader::readSheet(const QString &part)
         int row = 0;
         int column = 0;
         while (!xml.atEnd()) {
-            xml.readNext();
+            next(xml);
             if (!xml.isStartElement())
                 continue;
             if (isElement(xml, QLatin1StringView("row"))) {
@@ -517,6 +539,11 @@ bool TXlsxReader::load(QString *error)
         m_zip = unzOpen64(QFile::encodeName(m_path).constData());
         if (!m_zip)
             damaged(QStringLiteral("压缩包的目录不完整"));
+        unz_global_info64 global{};
+        if (unzGetGlobalInfo64(m_zip, &global) != UNZ_OK)
+            damaged(QStringLiteral("压缩包的目录不完整"));
+        if (global.number_entry > kMaxEntries)
+            refused(QStringLiteral("压缩包中有 %1 个文件，Excel 工作簿没有这么多").arg(global.number_entry));
         const QString workbook = officeDocument();
         if (workbook.isEmpty())
             notAWorkbook(QStringLiteral("压缩包中没有工作簿"));

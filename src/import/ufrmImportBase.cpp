@@ -77,6 +77,9 @@ TfrmImportBase::TfrmImportBase(const TImportWindowSettings &settings, QWidget *p
     m_edtExcel->setObjectName(settings.editName);
     m_edtExcel->setMinimumWidth(360);
     lbl8 = namedLabel(this, QStringLiteral("lbl8"), QStringLiteral("Excel"));
+    // Empty until an import says how it reads the sheet's columns.
+    lblColumns = namedLabel(this, QStringLiteral("lblColumns"), QString());
+    lblColumns->setWordWrap(true);
     lbl8->setBuddy(m_edtExcel);
 
     // The clickable picture: reachable with Tab too, Enter or Space presses it.
@@ -117,6 +120,7 @@ TfrmImportBase::TfrmImportBase(const TImportWindowSettings &settings, QWidget *p
     layout->addLayout(counters);
     layout->addSpacing(6);
     layout->addLayout(path);
+    layout->addWidget(lblColumns);
     layout->addStretch(1);
     layout->addLayout(buttons);
     setTabOrder(m_edtExcel, m_imgSelectExcel);
@@ -156,9 +160,9 @@ void TfrmImportBase::FormCreate()
 
 void TfrmImportBase::selectExcelClick()
 {
-    const QString chosen =
-        Prompts().openFileName(m_settings.pictureHint, QFileInfo(FDir).absolutePath(),
-                               QStringLiteral("Excel 2003 (*.xls);;Excel 2007-2010 (*.xlsx)"));
+    const QString chosen = Prompts().openFileName(
+        m_settings.pictureHint, QFileInfo(FDir).absolutePath(),
+        QStringLiteral("Excel 工作簿 (*.xlsx *.xls);;Excel 2007-2010 (*.xlsx);;Excel 2003 (*.xls)"));
     if (chosen.isEmpty())
         return;
     FDir = chosen.trimmed();
@@ -187,6 +191,7 @@ void TfrmImportBase::btnImportClick()
     lblSuccessCount->setText(QStringLiteral("0"));
     lblFailCount->setText(QStringLiteral("0"));
     lblRepeatCount->setText(QStringLiteral("0"));
+    lblColumns->clear();
 
     // The path exactly as typed: blanks around it are part of the name.
     const QString path = m_edtExcel->text();
@@ -196,13 +201,18 @@ void TfrmImportBase::btnImportClick()
     }
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::unique_ptr<TWorkbook> book = Workbook::Open(path, TImportJob::Columns, &error);
+    std::unique_ptr<TWorkbook> book = Workbook::Open(path, ImportColumns::SheetColumns, &error);
     QApplication::restoreOverrideCursor();
     if (!book) {
         MsgError(error);
         return;
     }
     auto job = std::make_unique<TImportJob>(m_settings.kind, std::move(book));
+    if (!job->refusal().isEmpty()) {
+        MsgError(job->refusal());
+        return;
+    }
+    lblColumns->setText(job->columnsText());
     if (job->rowCount() == 0)
         return; // only the title row: nothing to store
 
@@ -246,8 +256,9 @@ void TfrmImportBase::step()
     }
     if (m_progress) {
         m_progress->setLabelText(QStringLiteral("正在导入第 %1 行，共 %2 行……")
-                                     .arg(m_job->rowsDone() + 2)
-                                     .arg(m_job->rowCount() + 1));
+                                     .arg(m_job->rowsDone() + m_job->firstRow())
+                                     .arg(m_job->rowCount() + m_job->firstRow() - 1) +
+                                 '\n' + m_job->columnsText());
         m_progress->setValue(m_job->rowsDone());
     }
 }
@@ -258,6 +269,7 @@ void TfrmImportBase::finish()
     delete m_progress.data();
     showCounters();
     const QString report = m_job->failureReport();
+    const QString warnings = m_job->warningReport();
     const bool stored = m_job->successCount() > 0;
     m_job.reset();
     g_running = nullptr;
@@ -268,7 +280,9 @@ void TfrmImportBase::finish()
         refreshListWindow();
     Q_EMIT importFinished();
     if (!report.isEmpty())
-        MsgError(report);
+        MsgError(warnings.isEmpty() ? report : report + QStringLiteral("\n\n") + warnings);
+    else if (!warnings.isEmpty())
+        MsgHint(warnings);
 }
 
 void TfrmImportBase::showCounters()

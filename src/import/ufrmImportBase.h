@@ -82,6 +82,7 @@ private:
     QLabel *lbl3 = nullptr;
     QLabel *lblRepeatCount = nullptr;
     QLabel *lbl8 = nullptr;
+    QLabel *lblColumns = nullptr; // how the last workbook's columns were read
     QPushButton *btnImport = nullptr;
     QPushButton *btnOpenFolder = nullptr;
 

@@ -32,7 +32,7 @@ done
 
 root="$work/root"
 dpkg -x "$deb" "$root"
-for f in usr/bin/tavrin usr/bin/tavrin-print usr/share/applications/tavrin.desktop \
+for f in usr/bin/tavrin usr/bin/tavrin-print usr/bin/tavrin-read-workbook usr/share/applications/tavrin.desktop \
   usr/share/icons/hicolor/scalable/apps/tavrin.svg usr/share/doc/tavrin/copyright; do
   [ -e "$root/$f" ] || fail "the package lacks /$f"
 done

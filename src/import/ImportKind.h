@@ -1,0 +1,4 @@
+#pragma once
+
+// What an import stores: customers or products.
+enum class TImportKind { Customers, Products };
