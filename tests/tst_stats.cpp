@@ -7,6 +7,7 @@
 #include "stats/StatExport.h"
 #include "stats/StatQuery.h"
 #include "store/ADOHelper.h"
+#include "store/ServerSettings.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -310,16 +311,19 @@ private Q_SLOTS:
             previous = sales[key].second;
         }
 
-        // The chart: the 30 largest notes and one "其他" that brings the sum back.
-        const QList<TStatChartPoint> points = notes.chartPoints(30);
-        QCOMPARE(points.size(), 31);
-        QCOMPARE(points.last().label, QString("其他"));
+        // The chart: the 30 largest notes, one "其他" that brings the sum back,
+        // then the notes below 0.
+        const QList<TStatChartPoint> points = notes.chartPoints(30).value();
+        QVERIFY(points.size() >= 31);
+        QCOMPARE(points[30].label, QString("其他"));
         qint64 chartSum = 0;
         for (const TStatChartPoint &p : points)
             chartSum += p.amount.hundredths();
         QCOMPARE(chartSum, noteSum);
         for (int i = 1; i < 30; ++i)
             QVERIFY(points[i - 1].amount >= points[i].amount);
+        for (qsizetype i = 31; i < points.size(); ++i)
+            QVERIFY(points[i].amount < TDecimal());
     }
 
     void fewRowsChartHasNoRest()
@@ -329,10 +333,140 @@ private Q_SLOTS:
         QVERIFY(addNote("C2", "2024-03-02 00:00:00", 300));
         TStatModel model(TStatKind::Notes);
         QVERIFY(model.run({}));
-        const QList<TStatChartPoint> points = model.chartPoints(30);
+        const QList<TStatChartPoint> points = model.chartPoints(30).value();
         QCOMPARE(points.size(), 2);
         QCOMPARE(points[0].label, QString("C2"));
         QCOMPARE(points[0].amount, 300_cents);
+    }
+
+    // A return (a negative amount) is shown by name, never folded into
+    // "其他", which gathers only the smallest amounts that are not negative.
+    void returnsAreNeverOther_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QList<qint64>>("amounts");
+        QTest::newRow("notes") << int(TStatKind::Notes) << QStringList{"N1", "N2", "其他", "R2", "R1"}
+                               << QList<qint64>{500, 300, 150, -20, -200};
+        QTest::newRow("sales") << int(TStatKind::Sales)
+                               << QStringList{"螺丝（个）", "垫片（盒）", "其他", "弹簧（个）", "轴承（个）"}
+                               << QList<qint64>{500, 300, 150, -20, -200};
+    }
+    void returnsAreNeverOther()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, labels);
+        QFETCH(QList<qint64>, amounts);
+        TTestEnv env;
+        QVERIFY(addNote("N1", "2024-03-01 09:00:00", 500, "", "", {{"螺丝", "个", 500, 100, 500, 1}}));
+        QVERIFY(addNote("R1", "2024-03-02 09:00:00", -200, "", "", {{"轴承", "个", -200, 100, -200, 1}}));
+        QVERIFY(addNote("N2", "2024-03-03 09:00:00", 300, "", "", {{"垫片", "盒", 100, 300, 300, 1}}));
+        QVERIFY(addNote("N3", "2024-03-04 09:00:00", 100, "", "", {{"螺母", "个", 100, 100, 100, 1}}));
+        QVERIFY(addNote("N4", "2024-03-05 09:00:00", 50, "", "", {{"垫圈", "个", 50, 100, 50, 1}}));
+        QVERIFY(addNote("R2", "2024-03-06 09:00:00", -20, "", "", {{"弹簧", "个", -20, 100, -20, 1}}));
+        TStatModel model(static_cast<TStatKind>(kind));
+        QVERIFY(model.run({}));
+        const QList<TStatChartPoint> points = model.chartPoints(2).value();
+        QStringList shownLabels;
+        QList<qint64> shownAmounts;
+        for (const TStatChartPoint &p : points) {
+            shownLabels << p.label;
+            shownAmounts << p.amount.hundredths();
+        }
+        QCOMPARE(shownLabels, labels);
+        QCOMPARE(shownAmounts, amounts);
+        // With room for every amount there is no "其他".
+        QCOMPARE(model.chartPoints(30).value().size(), 6);
+    }
+
+    // The line and area charts follow the dates: one point per day of the range
+    // (per month over a longer one), the days without notes at 0, in date order
+    // whatever the amounts; the points add up to the grid's total.
+    void datePointsInDateOrder_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QDate>("begin");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QList<qint64>>("amounts");
+        const QStringList days = {"2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04", "2024-03-05"};
+        const QList<qint64> byDay = {100, 0, 350, 0, -20};
+        QTest::newRow("notes by day")
+            << int(TStatKind::Notes) << QDate(2024, 3, 1) << QDate(2024, 3, 5) << days << byDay;
+        QTest::newRow("sales by day")
+            << int(TStatKind::Sales) << QDate(2024, 3, 1) << QDate(2024, 3, 5) << days << byDay;
+        // Over more than two months: per month, across the turn of the year.
+        const QStringList months = {"2023-12", "2024-01", "2024-02", "2024-03"};
+        const QList<qint64> byMonth = {999, 0, 0, 430};
+        QTest::newRow("notes by month")
+            << int(TStatKind::Notes) << QDate(2023, 12, 1) << QDate(2024, 3, 31) << months << byMonth;
+        QTest::newRow("sales by month")
+            << int(TStatKind::Sales) << QDate(2023, 12, 1) << QDate(2024, 3, 31) << months << byMonth;
+        // No date condition: from the first note's day to the last's.
+        QTest::newRow("without dates") << int(TStatKind::Notes) << QDate() << QDate() << months << byMonth;
+    }
+    void datePointsInDateOrder()
+    {
+        QFETCH(int, kind);
+        QFETCH(QDate, begin);
+        QFETCH(QDate, end);
+        QFETCH(QStringList, labels);
+        QFETCH(QList<qint64>, amounts);
+        TTestEnv env;
+        QVERIFY(addNote("D3", "2024-03-03 18:00:00", 300, "", "", {{"大", "个", 300, 100, 300, 1}}));
+        QVERIFY(addNote("D1", "2024-03-01 09:00:00", 100, "", "", {{"小", "个", 100, 100, 100, 1}}));
+        QVERIFY(addNote("D5", "2024-03-05 23:59:59", -20, "", "", {{"退", "个", -20, 100, -20, 1}}));
+        QVERIFY(addNote("D3b", "2024-03-03 08:00:00", 50, "", "", {{"小", "个", 50, 100, 50, 1}}));
+        QVERIFY(addNote("F1", "2023-12-20 08:00:00", 999, "", "", {{"大", "个", 999, 100, 999, 1}}));
+        TStatModel model(static_cast<TStatKind>(kind));
+        QVERIFY(model.run(begin.isValid() ? byDate(begin, end) : TStatConditions()));
+        const QList<TStatChartPoint> points = model.datePoints().value();
+        QStringList shownLabels;
+        QList<qint64> shownAmounts;
+        qint64 sum = 0;
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            shownLabels << points[i].label;
+            shownAmounts << points[i].amount.hundredths();
+            sum += points[i].amount.hundredths();
+            QVERIFY(i == 0 || points[i - 1].date < points[i].date);
+        }
+        QCOMPARE(shownLabels, labels);
+        QCOMPARE(shownAmounts, amounts);
+        QCOMPARE(sum, model.totalAmount().hundredths());
+    }
+
+    // A database that cannot be read gives no result, never an empty one, and
+    // says why in the words a save uses.
+    void unreadableDatabaseGivesNoResult_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("notes") << int(TStatKind::Notes);
+        QTest::newRow("sales") << int(TStatKind::Sales);
+    }
+    void unreadableDatabaseGivesNoResult()
+    {
+        QFETCH(int, kind);
+        TTestEnv env;
+        QVERIFY(addNote("N1", "2024-03-01 09:00:00", 500, "", "", {{"螺丝", "个", 500, 100, 500, 1}}));
+        TStatModel model(static_cast<TStatKind>(kind));
+        QVERIFY(model.run({}));
+        QCOMPARE(model.lastRead(), TStatRead::Ok);
+        CloseDatabase();
+        if (kind == int(TStatKind::Notes)) // the sales' rows are in memory
+            QVERIFY(!model.chartPoints());
+        QVERIFY(!model.datePoints());
+        QVERIFY(!model.run({}));
+        QCOMPARE(model.lastRead(), TStatRead::Unreachable);
+        QVERIFY(!model.hasResult());
+        QCOMPARE(model.rowCount(), 0);
+        const QString said = StatReadFailureText(model.lastRead());
+        if (ServerModeEnabled())
+            QVERIFY2(said.startsWith("无法连接数据库服务器") && said.endsWith("，无法统计。"),
+                     qPrintable(said));
+        else
+            QCOMPARE(said, "无法读取数据库文件 " + QDir::toNativeSeparators(env.dataPath("Data.db")) +
+                               "，无法统计。");
+        QVERIFY(env.prompts.shown.isEmpty()); // the window says it
     }
 
     void noteLinesInLineOrder()

@@ -9,24 +9,30 @@
 #include "stats/StatQuery.h"
 #include "stats/ufrmStatDelivery.h"
 #include "stats/ufrmStatSale.h"
+#include "store/ServerSettings.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QAbstractSeries>
 #include <QApplication>
+#include <QAreaSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPieSeries>
 #include <QPushButton>
 #include <QStackedBarSeries>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QValueAxis>
 #include <QtTest>
 
 #include <memory>
@@ -96,6 +102,20 @@ void addMarchNotes()
     QVERIFY(addNote("F1", "2024-02-29 12:00:00", 9900, "甲公司", "管理员"));
 }
 
+// The y values of a series, in the order of x.
+QList<double> valuesOf(const QXYSeries *series)
+{
+    QList<double> values;
+    double lastX = -1e300;
+    for (const QPointF &p : series->points()) {
+        if (p.x() <= lastX)
+            return {}; // not in order
+        lastX = p.x();
+        values << p.y();
+    }
+    return values;
+}
+
 } // namespace
 
 class TestStatsWindows : public QObject
@@ -157,6 +177,9 @@ private Q_SLOTS:
         QCOMPARE(column(grid->model(), 0), QStringList());
         for (int c = 0; c < headers.size(); ++c)
             QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
+        // The sales' price is the amount over the quantity, and says so.
+        if (!delivery)
+            QCOMPARE(grid->model()->headerData(4, Qt::Horizontal).toString(), QString("平均单价"));
         QCOMPARE(resultPlace->currentWidget(), grid);
         QVERIFY(window->findChild<QChartView *>("dbcht1"));
         QVERIFY(window->findChild<QToolButton *>("imgRefreshCustomerName"));
@@ -283,6 +306,151 @@ private Q_SLOTS:
             QCOMPARE(resultPlace->currentWidget(), dbcht1);
         }
         QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    // A return (a negative amount) stands by name below the axis; the pie is
+    // not drawn over one; lines and areas run by date from 0.
+    void chartsShowReturnsAndDates_data()
+    {
+        QTest::addColumn<bool>("delivery");
+        QTest::addColumn<QString>("returned"); // the return's label
+        QTest::newRow("notes") << true << "R1";
+        QTest::newRow("sales") << false << "轴承（个）";
+    }
+    void chartsShowReturnsAndDates()
+    {
+        QFETCH(bool, delivery);
+        QFETCH(QString, returned);
+        TTestEnv env;
+        fixToday();
+        addMarchNotes();
+        QVERIFY(addNote("R1", "2024-03-04 09:00:00", -4500, "甲公司", "张三",
+                        {{"轴承", "个", -300, 1500, -4500, 1}}));
+        auto window = makeWindow(delivery);
+        const TStatNames names = namesOf(delivery);
+        auto *styleBox = Child<QComboBox>(window.get(), names.style);
+        auto *dbcht1 = Child<QChartView>(window.get(), "dbcht1");
+        Child<QPushButton>(window.get(), "btnStat")->click();
+
+        pickStyle(styleBox, 1);
+        auto *bars = qobject_cast<QStackedBarSeries *>(dbcht1->chart()->series().first());
+        QVERIFY(bars);
+        QStringList labels;
+        for (const QBarSet *set : bars->barSets())
+            labels << set->label();
+        QCOMPARE(labels.size(), 3);
+        QCOMPARE(labels.last(), returned);
+        QCOMPARE(bars->barSets().last()->at(2), -45.0);
+        auto *y = qobject_cast<QValueAxis *>(dbcht1->chart()->axes(Qt::Vertical).first());
+        QVERIFY(y && y->min() <= -45.0 && y->max() >= 25.5);
+
+        pickStyle(styleBox, 2); // no pie over a return, and the chart says why
+        QCOMPARE(qobject_cast<QPieSeries *>(dbcht1->chart()->series().first())->count(), 0);
+        QVERIFY(dbcht1->chart()->title().contains("负数"));
+
+        // 1 to 5 March, day by day: both windows total the same lines.
+        const QList<double> byDay = {10.0, 0.0, 0.0, -45.0, 25.5};
+        pickStyle(styleBox, 3);
+        auto *line = qobject_cast<QLineSeries *>(dbcht1->chart()->series().first());
+        QVERIFY(line);
+        QCOMPARE(valuesOf(line), byDay);
+        auto *x = qobject_cast<QCategoryAxis *>(dbcht1->chart()->axes(Qt::Horizontal).first());
+        QVERIFY(x);
+        QCOMPARE(x->categoriesLabels().first(), QString("2024-03-01"));
+        QCOMPARE(x->categoriesLabels().last(), QString("2024-03-05"));
+
+        pickStyle(styleBox, 4);
+        auto *area = qobject_cast<QAreaSeries *>(dbcht1->chart()->series().first());
+        QVERIFY(area && area->lowerSeries());
+        QCOMPARE(valuesOf(area->upperSeries()), byDay);
+        QCOMPARE(valuesOf(area->lowerSeries()), QList<double>(5, 0.0));
+        QVERIFY(env.prompts.shown.isEmpty());
+    }
+
+    // A database that cannot be read is said, in the words a save uses, and
+    // takes the place of the result: never an empty grid that reads as "no
+    // notes". Export and charts say it too.
+    void unreadableDatabaseIsSaid_data()
+    {
+        QTest::addColumn<bool>("delivery");
+        QTest::newRow("notes") << true;
+        QTest::newRow("sales") << false;
+    }
+    void unreadableDatabaseIsSaid()
+    {
+        QFETCH(bool, delivery);
+        TTestEnv env;
+        fixToday();
+        addMarchNotes();
+        auto window = makeWindow(delivery);
+        const TStatNames names = namesOf(delivery);
+        auto *btnStat = Child<QPushButton>(window.get(), "btnStat");
+        auto *btnExportExcel = Child<QPushButton>(window.get(), "btnExportExcel");
+        auto *resultPlace = Child<QStackedWidget>(window.get(), "resultPlace");
+        auto *grid = Child<QTableView>(window.get(), names.grid);
+        auto *lblResultMsg = Child<QLabel>(window.get(), "lblResultMsg");
+        auto *styleBox = Child<QComboBox>(window.get(), names.style);
+        CloseDatabase();
+        const QString said = StatUnreachableText();
+        QVERIFY2(said.contains(ServerModeEnabled() ? QString("无法连接数据库服务器")
+                                                   : QString("无法读取数据库文件")),
+                 qPrintable(said));
+
+        btnStat->click();
+        QCOMPARE(env.prompts.texts(), QStringList{said});
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Error);
+        QCOMPARE(resultPlace->currentWidget(), lblResultMsg);
+        QCOMPARE(lblResultMsg->text(), said);
+        QCOMPARE(grid->model()->rowCount(), 0);
+        pickStyle(styleBox, 1); // no empty chart either
+        QCOMPARE(resultPlace->currentWidget(), lblResultMsg);
+        pickStyle(styleBox, 0);
+        QCOMPARE(resultPlace->currentWidget(), lblResultMsg);
+
+        // Nothing to export: no file is asked for or written.
+        env.prompts.clear();
+        const QString path = env.home() + "/out.xlsx";
+        env.prompts.fileAnswers.enqueue(path);
+        btnExportExcel->click();
+        QCOMPARE(env.prompts.texts(), QStringList{said});
+        QVERIFY(!QFileInfo::exists(path));
+
+        // The database back: the next run shows the result.
+        QVERIFY(OpenDatabase());
+        env.prompts.clear();
+        btnStat->click();
+        QCOMPARE(resultPlace->currentWidget(), grid);
+        QCOMPARE(grid->model()->rowCount(), 3);
+
+        // Lost after the run: the chart over the dates reads again, and says it.
+        CloseDatabase();
+        pickStyle(styleBox, 3);
+        QCOMPARE(env.prompts.texts(), QStringList{said});
+        QCOMPARE(resultPlace->currentWidget(), lblResultMsg);
+        QCOMPARE(grid->model()->rowCount(), 0);
+    }
+
+    // The notes' rows are read as the grid needs them: an export after the
+    // database went writes every row or no file.
+    void exportAfterTheDatabaseWentWritesNothing()
+    {
+        TTestEnv env;
+        fixToday();
+        QVERIFY(Database().transaction());
+        for (int n = 0; n < 300; ++n)
+            QVERIFY(addNote(QString("N%1").arg(n, 3, 10, QChar('0')), "2024-03-02 10:00:00", 100 + n));
+        QVERIFY(Database().commit());
+        TfrmStatDelivery window;
+        Child<QPushButton>(&window, "btnStat")->click();
+        QCOMPARE(window.resultModel()->resultCount(), 300);
+        CloseDatabase();
+        const QString path = env.home() + "/notes.xlsx";
+        env.prompts.fileAnswers.enqueue(path);
+        Child<QPushButton>(&window, "btnExportExcel")->click();
+        QCOMPARE(env.prompts.texts(), QStringList{StatUnreachableText()});
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(Child<QStackedWidget>(&window, "resultPlace")->currentWidget(),
+                 Child<QLabel>(&window, "lblResultMsg"));
     }
 
     void beginAfterEndRunsNothing()
@@ -412,6 +580,9 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), QString("Note statistics"));
         QCOMPARE(window.proposedExportName(), QString("Note statistics(统计时间2024年03月05日)"));
         QCOMPARE(btnStat->text(), QString("Run"));
+        TfrmStatSale sales;
+        QCOMPARE(Child<QTableView>(&sales, "sg1")->model()->headerData(4, Qt::Horizontal).toString(),
+                 QString("Avg. price"));
     }
 
     void menuOpensEachWindowOnce_data()

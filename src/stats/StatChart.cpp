@@ -1,8 +1,11 @@
 #include "stats/StatChart.h"
 
+#include "config/LanguageHelper.h"
+
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -11,6 +14,7 @@
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,9 +54,30 @@ QValueAxis *valueAxis(const QList<TStatChartPoint> &points)
     return axis;
 }
 
+bool isDated(const QList<TStatChartPoint> &points)
+{
+    return !points.isEmpty() && points.first().date.isValid();
+}
+
+// Days or months one step apart along the bottom, every n-th named so that
+// about a dozen labels stand there.
+QCategoryAxis *dateAxis(const QList<TStatChartPoint> &points)
+{
+    auto *axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const qsizetype step = qMax<qsizetype>(1, (points.size() + 11) / 12);
+    for (qsizetype i = 0; i < points.size(); i += step)
+        axis->append(points[i].label, double(i));
+    axis->setRange(points.size() > 1 ? 0.0 : -0.5, points.size() > 1 ? double(points.size() - 1) : 0.5);
+    if (points.size() > 6)
+        axis->setLabelsAngle(-45);
+    return axis;
+}
+
 void attachAxes(QChart *chart, QAbstractSeries *series, const QList<TStatChartPoint> &points)
 {
-    QBarCategoryAxis *x = categoryAxis(points);
+    QAbstractAxis *x =
+        isDated(points) ? static_cast<QAbstractAxis *>(dateAxis(points)) : categoryAxis(points);
     QValueAxis *y = valueAxis(points);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
@@ -82,12 +107,16 @@ QChart *barChart(const QList<TStatChartPoint> &points)
     return chart;
 }
 
+// Shares of the whole, so only for amounts none of which is negative: with a
+// return among them the chart says so and draws no pie.
 QChart *pieChart(const QList<TStatChartPoint> &points)
 {
     auto *series = new QPieSeries;
     series->setName(kSeriesName);
-    for (int i = 0; i < points.size(); ++i) {
-        QPieSlice *slice = series->append(points[i].label, qMax(0.0, yuan(points[i].amount)));
+    const bool hasNegative = std::any_of(points.begin(), points.end(),
+                                         [](const TStatChartPoint &p) { return p.amount < TDecimal(); });
+    for (int i = 0; i < points.size() && !hasNegative; ++i) {
+        QPieSlice *slice = series->append(points[i].label, yuan(points[i].amount));
         slice->setColor(StatPointColor(i));
     }
     for (QPieSlice *slice : series->slices()) {
@@ -99,6 +128,9 @@ QChart *pieChart(const QList<TStatChartPoint> &points)
     auto *chart = new QChart;
     chart->addSeries(series);
     chart->legend()->setAlignment(Qt::AlignRight);
+    if (hasNegative)
+        chart->setTitle(
+            CustomText(QStringLiteral("统计结果中有负数金额（退货），饼型图表无法表示，请选用条型图表。")));
     return chart;
 }
 
@@ -111,7 +143,11 @@ QChart *xyChart(TStatChartStyle style, const QList<TStatChartPoint> &points)
     auto *chart = new QChart;
     QAbstractSeries *shown = line;
     if (style == TStatChartStyle::Area) {
-        auto *area = new QAreaSeries(line);
+        // Filled from 0, so that a negative amount shows below the axis.
+        auto *zero = new QLineSeries;
+        for (int i = 0; i < points.size(); ++i)
+            zero->append(i, 0.0);
+        auto *area = new QAreaSeries(line, zero);
         area->setName(kSeriesName);
         area->setColor(StatPointColor(0).lighter(130));
         area->setBorderColor(StatPointColor(0));
@@ -126,7 +162,7 @@ QChart *xyChart(TStatChartStyle style, const QList<TStatChartPoint> &points)
             scatter->setPointConfiguration(i, QXYSeries::PointConfiguration::Color, StatPointColor(i));
         shown = scatter;
     } else {
-        line->setPointsVisible(true);
+        line->setPointsVisible(points.size() <= 62); // a long series is read by its line
         for (int i = 0; i < points.size(); ++i)
             line->setPointConfiguration(i, QXYSeries::PointConfiguration::Color, StatPointColor(i));
     }
@@ -159,7 +195,6 @@ QChart *MakeStatChart(TStatChartStyle style, const QList<TStatChartPoint> &point
         chart = xyChart(style, points);
         break;
     }
-    chart->setTitle(QString());
     chart->setAnimationOptions(QChart::NoAnimation);
     return chart;
 }

@@ -1,10 +1,14 @@
 #include "stats/StatQuery.h"
 
+#include "config/AppPaths.h"
+#include "config/LanguageHelper.h"
 #include "delivery/DeliveryNote.h"
 #include "stats/SalesTotals.h"
 #include "store/ADOHelper.h"
 #include "store/Engine.h"
+#include "store/ServerSettings.h"
 
+#include <QDir>
 #include <QSqlError>
 
 namespace {
@@ -54,6 +58,43 @@ bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &par
 double asNumber(TDecimal value)
 {
     return value.toDouble();
+}
+
+// A series over dates has a point per day up to this many days, else per month.
+constexpr qint64 kMostDays = 62;
+
+// Amounts in hundredths per day ("yyyy-MM-dd") of the notes or lines the
+// condition keeps, in date order.
+QString amountsByDaySql(TStatKind kind, const QString &where)
+{
+    const QString day = QStringLiteral("substr(m.DeliveryDate, 1, 10)");
+    if (kind == TStatKind::Notes)
+        return QStringLiteral("SELECT %1, SUM(%2) FROM tb_DeliveryMain m%3 GROUP BY %1 ORDER BY %1")
+            .arg(day, QLatin1String(kCentsOfTotal), where);
+    return QStringLiteral("SELECT %1, SUM(CAST(ROUND(d.SubTotal * 100) AS INTEGER)) FROM tb_DeliveryMain m "
+                          "JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO%2 GROUP BY %1 ORDER BY %1")
+        .arg(day, where);
+}
+
+// Per-day sums gathered into days or months from `first` to `last`, each present.
+QList<TStatChartPoint> datedSeries(const QList<QPair<QDate, TDecimal>> &days, QDate first, QDate last)
+{
+    QList<TStatChartPoint> points;
+    if (!first.isValid() || !last.isValid() || first > last)
+        return points;
+    const bool monthly = first.daysTo(last) >= kMostDays;
+    const auto bucketOf = [monthly](QDate day) { return monthly ? QDate(day.year(), day.month(), 1) : day; };
+    for (QDate at = bucketOf(first); at <= last; at = monthly ? at.addMonths(1) : at.addDays(1))
+        points.append({at.toString(monthly ? QStringLiteral("yyyy-MM") : QStringLiteral("yyyy-MM-dd")),
+                       TDecimal(), at});
+    const QDate start = bucketOf(first);
+    for (const auto &[day, amount] : days) {
+        const qint64 at =
+            monthly ? (day.year() - start.year()) * 12 + day.month() - start.month() : start.daysTo(day);
+        if (at >= 0 && at < points.size())
+            points[at].amount += amount;
+    }
+    return points;
 }
 
 } // namespace
@@ -108,6 +149,24 @@ QString StatWhereClause(const TStatConditions &conditions, QVariantList &params)
     return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
+QString StatUnreachableText()
+{
+    QString why = DatabaseOpenError();
+    if (why.isEmpty())
+        why = Engine::IsServer() || ServerModeEnabled()
+                  ? CustomText(QStringLiteral("无法连接数据库服务器"))
+                  : CustomText(QStringLiteral("无法读取数据库文件 %1"))
+                        .arg(QDir::toNativeSeparators(AppPaths::databaseFile()));
+    return why + CustomText(QStringLiteral("，无法统计。"));
+}
+
+QString StatReadFailureText(TStatRead read)
+{
+    if (read == TStatRead::Unreachable)
+        return StatUnreachableText();
+    return CustomText(QStringLiteral("读取数据库失败，无法统计。"));
+}
+
 std::optional<TDecimal> UnitPriceOf(TDecimal amount, TDecimal quantity)
 {
     if (quantity == TDecimal())
@@ -137,7 +196,7 @@ QStringList TStatModel::headersOf(TStatKind kind)
                 QStringLiteral("联系电话"), QStringLiteral("送货地址"), QStringLiteral("送货单备注"),
                 QStringLiteral("经手人")};
     return {QStringLiteral("序号"), QStringLiteral("产品名称"), QStringLiteral("产品单位"),
-            QStringLiteral("数量"), QStringLiteral("单价"),     QStringLiteral("金额")};
+            QStringLiteral("数量"), QStringLiteral("平均单价"), QStringLiteral("金额")};
 }
 
 QList<int> TStatModel::widthsOf(TStatKind kind)
@@ -170,14 +229,23 @@ QString StatQuerySql(TStatKind kind, const TStatConditions &conditions, QVariant
     return kind == TStatKind::Notes ? notesSql(where) : SalesGroupedSql(where);
 }
 
+bool TStatModel::failed() const
+{
+    m_lastRead = CanConnect() ? TStatRead::Failed : TStatRead::Unreachable;
+    return false;
+}
+
 bool TStatModel::run(const TStatConditions &conditions)
 {
     QVariantList params;
+    m_lastRead = TStatRead::Ok;
     if (m_kind == TStatKind::Sales) {
         const QString where = StatWhereClause(conditions, params);
         std::optional<QList<TSaleRow>> sales = SalesByProduct(where, params);
-        if (!sales)
-            return false;
+        if (!sales) {
+            clear();
+            return failed();
+        }
         beginResetModel();
         m_query = QSqlQuery();
         m_sales = std::move(*sales);
@@ -192,8 +260,11 @@ bool TStatModel::run(const TStatConditions &conditions)
     }
     const QString sql = StatQuerySql(m_kind, conditions, params);
     QSqlQuery query;
-    if (!prepareAndRun(query, sql, params))
-        return false;
+    // Without its first row the count and the totals would read 0.
+    if (!prepareAndRun(query, sql, params) || (!query.seek(0) && query.lastError().isValid())) {
+        clear();
+        return failed();
+    }
     beginResetModel();
     m_query = std::move(query);
     m_sales.clear();
@@ -201,12 +272,24 @@ bool TStatModel::run(const TStatConditions &conditions)
     m_hasResult = true;
     m_count = 0;
     m_totalAmount = TDecimal();
-    if (m_query.seek(0)) {
+    if (m_query.at() == 0) {
         m_count = m_query.value(kNoteCount).toInt();
         m_totalAmount = TDecimal::fromHundredths(m_query.value(kNoteSum).toLongLong());
     }
     endResetModel();
     return true;
+}
+
+bool TStatModel::readAllRows()
+{
+    m_lastRead = TStatRead::Ok;
+    if (!m_hasResult || m_kind == TStatKind::Sales || m_count == 0)
+        return true;
+    // The query keeps the rows it has read; after this every cell is at hand.
+    if (seek(m_count - 1))
+        return true;
+    clear();
+    return failed();
 }
 
 void TStatModel::clear()
@@ -339,40 +422,92 @@ bool TStatModel::setHeaderData(int section, Qt::Orientation orientation, const Q
     return true;
 }
 
-QList<TStatChartPoint> TStatModel::chartPoints(int largest) const
+std::optional<QList<TStatChartPoint>> TStatModel::chartPoints(int largest) const
 {
-    QList<TStatChartPoint> points;
+    m_lastRead = TStatRead::Ok;
+    QList<TStatChartPoint> points, returns;
     if (!m_hasResult || m_count == 0)
         return points;
     if (m_kind == TStatKind::Sales) {
         // The rows are ordered by amount already.
-        for (int row = 0; row < m_count && row < largest; ++row) {
-            const TSaleRow &sale = m_sales[row];
-            points.append({sale.unit.isEmpty()
-                               ? sale.product
-                               : sale.product + QStringLiteral("（") + sale.unit + QStringLiteral("）"),
-                           sale.amount});
+        for (const TSaleRow &sale : m_sales) {
+            const TStatChartPoint point{sale.unit.isEmpty() ? sale.product
+                                                            : sale.product + QStringLiteral("（") +
+                                                                  sale.unit + QStringLiteral("）"),
+                                        sale.amount,
+                                        {}};
+            if (sale.amount < TDecimal())
+                returns.append(point);
+            else if (points.size() < largest)
+                points.append(point);
         }
     } else {
+        // The largest amounts that are not negative, then every negative one.
         QVariantList params;
         const QString where = StatWhereClause(m_conditions, params);
-        params << largest;
+        const QString and_ = where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        const QString sql = QStringLiteral("SELECT m.DeliveryNO, %1 AS Cents FROM tb_DeliveryMain m%2%3%1 %4 "
+                                           "ORDER BY Cents DESC, m.DeliveryDate, m.DeliveryNO%5");
+        const QString cents = QLatin1String(kCentsOfTotal);
         QSqlQuery query;
-        const QString sql = QStringLiteral("SELECT m.DeliveryNO, %1 AS Cents FROM tb_DeliveryMain m%2 "
-                                           "ORDER BY Cents DESC, m.DeliveryDate, m.DeliveryNO LIMIT ?")
-                                .arg(QLatin1String(kCentsOfTotal), where);
-        if (!prepareAndRun(query, sql, params))
-            return {};
+        if (!prepareAndRun(query,
+                           sql.arg(cents, where, and_, QStringLiteral(">= 0"), QStringLiteral(" LIMIT ?")),
+                           params + QVariantList{largest})) {
+            failed();
+            return std::nullopt;
+        }
         while (query.next())
-            points.append({query.value(0).toString(), TDecimal::fromHundredths(query.value(1).toLongLong())});
+            points.append(
+                {query.value(0).toString(), TDecimal::fromHundredths(query.value(1).toLongLong()), {}});
+        if (!prepareAndRun(query, sql.arg(cents, where, and_, QStringLiteral("< 0"), QString()), params)) {
+            failed();
+            return std::nullopt;
+        }
+        while (query.next())
+            returns.append(
+                {query.value(0).toString(), TDecimal::fromHundredths(query.value(1).toLongLong()), {}});
     }
-    if (m_count > points.size()) {
-        TDecimal shown;
-        for (const TStatChartPoint &point : points)
-            shown += point.amount;
-        points.append({QStringLiteral("其他"), m_totalAmount - shown});
+    // "其他" gathers the smaller amounts that are not negative; a return always
+    // shows by name.
+    if (m_count > points.size() + returns.size()) {
+        TDecimal rest = m_totalAmount;
+        for (const TStatChartPoint &point : points + returns)
+            rest = rest - point.amount;
+        points.append({QStringLiteral("其他"), rest, {}});
     }
-    return points;
+    return points + returns;
+}
+
+std::optional<QList<TStatChartPoint>> TStatModel::datePoints() const
+{
+    m_lastRead = TStatRead::Ok;
+    if (!m_hasResult || m_count == 0)
+        return QList<TStatChartPoint>();
+    QVariantList params;
+    const QString where = StatWhereClause(m_conditions, params);
+    QSqlQuery query;
+    if (!prepareAndRun(query, amountsByDaySql(m_kind, where), params)) {
+        failed();
+        return std::nullopt;
+    }
+    QList<QPair<QDate, TDecimal>> days;
+    while (query.next()) {
+        const QDate day = QDate::fromString(query.value(0).toString(), QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid())
+            days.append({day, TDecimal::fromHundredths(query.value(1).toLongLong())});
+    }
+    if (query.lastError().isValid()) {
+        ReportDbError(QStringLiteral("GetQuery"), query.lastError());
+        failed();
+        return std::nullopt;
+    }
+    if (days.isEmpty())
+        return QList<TStatChartPoint>();
+    // The range asked for, or the days found.
+    const QDate first =
+        m_conditions.useDate ? qMin(m_conditions.begin, days.first().first) : days.first().first;
+    const QDate last = m_conditions.useDate ? qMax(m_conditions.end, days.last().first) : days.last().first;
+    return datedSeries(days, first, last);
 }
 
 // ---- a note's lines -----------------------------------------------------------

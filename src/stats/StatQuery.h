@@ -49,12 +49,26 @@ enum class TStatKind { Notes, Sales };
 // order, each with the row count and the summed amount in its last two columns.
 QString StatQuerySql(TStatKind kind, const TStatConditions &conditions, QVariantList &params);
 
-// A value the chart draws.
+// A value the chart draws: a note or a product, or a day or month of a series
+// over dates (then date is its first day).
 struct TStatChartPoint
 {
     QString label;
     TDecimal amount;
+    QDate date;
 };
+
+// How the last read of the statistics went. Failed: the database answered but
+// refused the statement, and the store has shown its report already.
+enum class TStatRead { Ok, Unreachable, Failed };
+
+// What the statistics say when the database cannot be reached: the store's
+// reason in the words a save uses ("无法连接数据库服务器…"), or that the file
+// cannot be read, then "，无法统计。".
+QString StatUnreachableText();
+
+// What the result place shows after a read that failed.
+QString StatReadFailureText(TStatRead read);
 
 // The role under which numeric cells give their value as a double (amounts,
 // quantities, prices, running numbers); other cells give nothing.
@@ -75,9 +89,15 @@ public:
 
     TStatKind kind() const { return m_kind; }
 
-    // Runs the statistics; false (the error shown, the old rows kept) when the
-    // query failed. The conditions must have passed CheckStatConditions.
+    // Runs the statistics; false when the database could not be read (see
+    // lastRead(); the result is gone then, so no stale or empty result passes
+    // for an answer). The conditions must have passed CheckStatConditions.
     bool run(const TStatConditions &conditions);
+    TStatRead lastRead() const { return m_lastRead; }
+
+    // Reads every row of the result now, so that an export writes all of them or
+    // nothing; false (the result cleared) when the database could not be read.
+    bool readAllRows();
     void clear();
     bool hasResult() const { return m_hasResult; }
 
@@ -89,9 +109,17 @@ public:
     // The note's number of a note row; empty for the total row or no row.
     QString deliveryNOAt(int row) const;
 
-    // The amounts the chart draws: the largest rows, largest first, and one
-    // "其他" for the rest.
-    QList<TStatChartPoint> chartPoints(int largest = 30) const;
+    // The amounts a chart by note or product draws, largest first: the
+    // `largest` largest amounts that are not negative, one "其他" for the
+    // smaller ones, then every negative amount (a return) by its own name.
+    // Nothing when the database could not be read (see lastRead()).
+    std::optional<QList<TStatChartPoint>> chartPoints(int largest = 30) const;
+
+    // The amounts over time, in date order, for the line and area charts: one
+    // point per day, or per month when the days span more than two months;
+    // days and months without notes are 0. Their sum is the grid's total.
+    // Nothing when the database could not be read.
+    std::optional<QList<TStatChartPoint>> datePoints() const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -103,6 +131,7 @@ public:
 private:
     bool seek(int row) const;
     QVariant cell(int row, int column, bool number) const;
+    bool failed() const; // notes why the read failed, and says false
 
     TStatKind m_kind;
     QStringList m_headers;
@@ -112,6 +141,7 @@ private:
     bool m_hasResult = false;
     int m_count = 0;
     TDecimal m_totalAmount;
+    mutable TStatRead m_lastRead = TStatRead::Ok;
 };
 
 // One line of a note, as the note's line grid shows it.

@@ -176,8 +176,14 @@ TfrmStatBase::TfrmStatBase(const TStatWindowSpec &spec, QWidget *parent)
     dbcht1 = new QChartView(resultPlace);
     dbcht1->setObjectName(QStringLiteral("dbcht1"));
     dbcht1->setRenderHint(QPainter::Antialiasing);
+    lblResultMsg = new QLabel(resultPlace);
+    lblResultMsg->setObjectName(QStringLiteral("lblResultMsg"));
+    lblResultMsg->setAlignment(Qt::AlignCenter);
+    lblResultMsg->setWordWrap(true);
+    lblResultMsg->setTextInteractionFlags(Qt::TextSelectableByMouse);
     resultPlace->addWidget(resultGrid);
     resultPlace->addWidget(dbcht1);
+    resultPlace->addWidget(lblResultMsg);
     resultPlace->setCurrentWidget(resultGrid); // the chart is hidden at first
 
     connect(chkDeliveryDate, &QCheckBox::clicked, this, &TfrmStatBase::chkDeliveryDateClick);
@@ -289,22 +295,53 @@ void TfrmStatBase::btnStatClick()
         MsgHint(problem);
         return;
     }
-    if (!m_model->run(c))
+    if (!m_model->run(c)) {
+        showReadFailure();
         return;
+    }
+    m_failure.clear();
     resultChanged();
     showResult();
+}
+
+// A result that could not be read is said, never shown as an empty one: the
+// reason takes the result's place, and a box says it unless the store has
+// just shown its own report of the refused statement.
+void TfrmStatBase::showReadFailure()
+{
+    const TStatRead read = m_model->lastRead();
+    m_failure = StatReadFailureText(read);
+    m_model->clear();
+    resultChanged();
+    lblResultMsg->setText(m_failure);
+    resultPlace->setCurrentWidget(lblResultMsg);
+    if (read == TStatRead::Unreachable)
+        MsgError(m_failure);
 }
 
 // The grid for "数值显示" or before any run; otherwise the chart of the result.
 void TfrmStatBase::showResult()
 {
+    if (!m_failure.isEmpty()) {
+        resultPlace->setCurrentWidget(lblResultMsg);
+        return;
+    }
     const int style = styleBox->currentIndex();
     if (style <= 0 || !m_model->hasResult()) {
         resultPlace->setCurrentWidget(resultGrid);
         return;
     }
+    // Lines and areas show the course over time; the others compare notes or products.
+    const auto chartStyle = static_cast<TStatChartStyle>(style);
+    const bool overTime = chartStyle == TStatChartStyle::Line || chartStyle == TStatChartStyle::Area;
+    const std::optional<QList<TStatChartPoint>> points =
+        overTime ? m_model->datePoints() : m_model->chartPoints();
+    if (!points) {
+        showReadFailure();
+        return;
+    }
     QChart *old = dbcht1->chart();
-    dbcht1->setChart(MakeStatChart(static_cast<TStatChartStyle>(style), m_model->chartPoints()));
+    dbcht1->setChart(MakeStatChart(chartStyle, *points));
     delete old;
     resultPlace->setCurrentWidget(dbcht1);
 }
@@ -316,6 +353,15 @@ QString TfrmStatBase::proposedExportName() const
 
 void TfrmStatBase::btnExportExcelClick()
 {
+    if (!m_failure.isEmpty()) {
+        MsgError(m_failure); // nothing was read, so nothing is written
+        return;
+    }
+    // All rows or none: a row that cannot be read would be written empty.
+    if (!m_model->readAllRows()) {
+        showReadFailure();
+        return;
+    }
     const QString proposed = proposedExportName();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString path = Prompts().saveFileName(btnExportExcel->text(), QDir(folder).filePath(proposed + ".xlsx"),

@@ -79,15 +79,17 @@ protected:
     QPushButton *btnExportExcel = nullptr;
     QPushButton *btnStat = nullptr;
     QGroupBox *gbResult = nullptr;
-    QStackedWidget *resultPlace = nullptr; // the grid (page 0) or the chart (page 1)
+    // The grid (page 0), the chart (page 1), or why the database could not be read.
+    QStackedWidget *resultPlace = nullptr;
     QTableView *resultGrid = nullptr;
     QChartView *dbcht1 = nullptr;
+    QLabel *lblResultMsg = nullptr;
 
     // The user picked a display style.
     void ShowStyleChange();
     // The last step of creation: the settings, the name boxes, the custom texts.
     void FormCreate();
-    // Runs after each statistics run that succeeded.
+    // Runs after each statistics run, and when a failed read took the result away.
     virtual void resultChanged() {}
 
     void keyPressEvent(QKeyEvent *event) override;
@@ -97,7 +99,9 @@ protected:
 
 private:
     void showResult();
+    void showReadFailure();
 
     TStatWindowSpec m_spec;
     TStatModel *m_model = nullptr;
+    QString m_failure; // why the last run found no result; empty after one that worked
 };
