@@ -361,6 +361,33 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pdf + "3"));
     }
 
+    // A template cut short prints nothing, neither a note nor sample data:
+    // tavrin-print says why, with the line where the file breaks, and writes no PDF.
+    void commandLineRefusesACutTemplate_data()
+    {
+        QTest::addColumn<QStringList>("source");
+        QTest::newRow("note") << QStringList{"--note", "A1"};
+        QTest::newRow("sample data") << QStringList{"--sample-data"};
+    }
+    void commandLineRefusesACutTemplate()
+    {
+        QFETCH(QStringList, source);
+        TTestEnv env;
+        const QByteArray whole(kTemplate);
+        const QByteArray cut = whole.left(whole.indexOf("<TfrxMemoView Name=\"mmLine\"") + 24);
+        writeTemplate("截断", cut.constData());
+        addNote("A1", {{"螺丝", "个", 100_cents, 1250_cents, 1250_cents, ""}});
+        CloseDatabase();
+        const QString pdf = env.home() + "/cut.pdf";
+        QProcess run;
+        run.start(TAVRIN_PRINT_EXE, source + QStringList{"--template", "截断", "--out", pdf});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 1);
+        const QString error = QString::fromUtf8(run.readAllStandardError());
+        QVERIFY2(error.contains("模板不完整，第 10 行"), qPrintable(error));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
     // Every note of a range of days (and a customer): one PDF each into a
     // folder, named by the number, or all of them in one file.
     void commandLineRange()

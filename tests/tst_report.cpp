@@ -307,19 +307,81 @@ private Q_SLOTS:
         QVERIFY(error.contains("x.fr3"));
     }
 
-    void toleratesDamage()
+    // A template is read only when it is well-formed to its end: a file cut
+    // short, or broken on the way, is refused with the reason and the line
+    // where it breaks, never read as the part before the break.
+    void refusesWhatIsNotWellFormed_data()
     {
-        // Unclosed elements, a stray closing tag, an unquoted value, a lone "&".
-        const QByteArray bytes =
-            "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>"
-            "<TfrxReport><TfrxReportPage Name=Page1 PaperWidth=\"100\"></TfrxFooter>"
-            "<TfrxMasterData Name=\"M\" Height=\"10\"><TfrxMemoView Name=\"A\" Text=\"a & b\">";
+        const QByteArray whole = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n" // 1
+                                 "<TfrxReport Version=\"6.0.7\">\n"                               // 2
+                                 "  <TfrxReportPage Name=\"Page1\" PaperWidth=\"100\">\n"         // 3
+                                 "    <TfrxPageHeader Name=\"H\" Height=\"30\">\n"                // 4
+                                 "      <TfrxMemoView Name=\"mmHead\" Text=\"客户\"/>\n"          // 5
+                                 "    </TfrxPageHeader>\n"                                        // 6
+                                 "    <TfrxMasterData Name=\"M\" Height=\"22\">\n"                // 7
+                                 "      <TfrxMemoView Name=\"mmLine\" Text=\"a &amp; b\"/>\n"     // 8
+                                 "    </TfrxMasterData>\n"                                        // 9
+                                 "  </TfrxReportPage>\n"                                          // 10
+                                 "</TfrxReport>\n";                                               // 11
         TReport report;
-        QVERIFY(ReadFr3(bytes, report));
-        QCOMPARE(report.pages.size(), 1);
-        QCOMPARE(report.pages[0].name, QString("Page1"));
-        QCOMPARE(report.pages[0].paperWidth, 100.0);
-        QCOMPARE(FindReportObject(report, "A")->text, QString("a & b"));
+        QString error;
+        QVERIFY2(ReadFr3(whole, report, &error), qPrintable(error));
+        QCOMPARE(FindReportObject(report, "mmLine")->text, QString("a & b"));
+        const auto cutAfter = [&](const char *text) {
+            return whole.left(whole.indexOf(text) + qsizetype(strlen(text)));
+        };
+
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("line");
+        QTest::newRow("cut inside a value")
+            << cutAfter("Text=\"a &a") << "<TfrxMemoView> 的标记中间结束" << 8;
+        QTest::newRow("cut inside a tag name") << cutAfter("<TfrxMemoV") << "<TfrxMemoV> 的标记中间结束" << 5;
+        QTest::newRow("cut between elements")
+            << cutAfter("b\"/>\n") << "<TfrxMasterData>（第 7 行开始）中间结束" << 8;
+        QTest::newRow("cut inside an end tag") << cutAfter("</TfrxMaster") << "结束标记中间结束" << 9;
+        QTest::newRow("no end of the root")
+            << cutAfter("</TfrxReportPage>\n") << "<TfrxReport>（第 2 行开始）" << 10;
+        QTest::newRow("end tag of another element")
+            << QByteArray(whole).replace("</TfrxMasterData>", "</TfrxFooter>")
+            << "</TfrxFooter> 与第 7 行的开始标记 <TfrxMasterData> 不匹配" << 9;
+        QTest::newRow("end tag without a start") << whole + "</TfrxReport>"
+                                                 << "没有对应的开始标记" << 12;
+        QTest::newRow("value without quotes")
+            << QByteArray(whole).replace("Name=\"Page1\"", "Name=Page1") << "属性 Name 的值没有加引号" << 3;
+        QTest::newRow("attribute without value")
+            << QByteArray(whole).replace("Height=\"30\"", "Height") << "属性 Height 没有值" << 4;
+        QTest::newRow("second root") << whole + "<TfrxReport/>\n"
+                                     << "之后还有元素" << 12;
+        QTest::newRow("text after the root") << whole + "\n\nx"
+                                             << "根元素之外有文字" << 14;
+        QTest::newRow("comment without end") << cutAfter("<TfrxReport Version=\"6.0.7\">\n") + "<!-- x"
+                                             << "注释没有结束" << 3;
+        QTest::newRow("tag inside a tag")
+            << QByteArray(whole).replace("<TfrxMemoView Name=\"mmHead\"", "<TfrxMemoView <Name=\"mmHead\"")
+            << "<TfrxMemoView> 的标记没有写完" << 5;
+    }
+    void refusesWhatIsNotWellFormed()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QFETCH(int, line);
+        TReport report;
+        QString error;
+        QVERIFY(!ReadFr3(bytes, report, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY2(error.endsWith(QString("，第 %1 行").arg(line)), qPrintable(error));
+        QVERIFY(report.pages.isEmpty());
+
+        // From a file the same.
+        QTemporaryDir dir;
+        QFile file(dir.filePath("cut.fr3"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QString fromFile;
+        QVERIFY(!LoadFr3(file.fileName(), report, &fromFile));
+        QCOMPARE(fromFile, error);
     }
 
     void roundTrip_data()

@@ -62,7 +62,12 @@ QString decodeEntities(const QString &text)
     return out;
 }
 
-// Scans the bytes into a tree of elements with decoded attributes.
+// Scans the bytes into a tree of elements with decoded attributes. The bytes
+// must be well-formed to their end: every tag and quoted value finished, every
+// element closed by its own end tag, one root element. A file cut short (a copy
+// that stopped, a full disk) is refused with the line where it breaks, so that
+// half a template is never printed or saved back as a whole one. Entities stay
+// lenient: a lone "&" is read as itself.
 class Scanner
 {
 public:
@@ -70,73 +75,129 @@ public:
 
     bool scan(TReportElement &root, QString *error)
     {
-        const auto failed = [&](const QString &message) {
-            if (error)
-                *error = message;
-            return false;
-        };
+        m_error = error;
         QList<TReportElement *> stack;
+        QList<qsizetype> opened; // where each open element starts, for messages
         TReportElement document;
         stack.append(&document);
+        qsizetype strayText = -1; // the first text outside the root element
         qsizetype i = 0;
         const qsizetype n = m_bytes.size();
         while (i < n) {
             const qsizetype open = m_bytes.indexOf('<', i);
             const QByteArray between = m_bytes.mid(i, (open < 0 ? n : open) - i);
-            if (!between.trimmed().isEmpty() && stack.size() > 1)
-                stack.last()->text += decodeEntities(decode(between.trimmed(), false));
+            if (!between.trimmed().isEmpty()) {
+                if (stack.size() > 1)
+                    stack.last()->text += decodeEntities(decode(between.trimmed(), false));
+                else if (strayText < 0)
+                    strayText = i + firstNonSpace(between);
+            }
             if (open < 0)
                 break;
             if (m_bytes.mid(open, 4) == "<!--") {
                 const qsizetype end = m_bytes.indexOf("-->", open + 4);
-                i = end < 0 ? n : end + 3;
+                if (end < 0)
+                    return failAt(open, QStringLiteral("注释没有结束"));
+                i = end + 3;
             } else if (m_bytes.mid(open, 9) == "<![CDATA[") {
                 const qsizetype end = m_bytes.indexOf("]]>", open + 9);
+                if (end < 0)
+                    return failAt(open, QStringLiteral("CDATA 段没有结束"));
                 if (stack.size() > 1)
-                    stack.last()->text +=
-                        decode(m_bytes.mid(open + 9, (end < 0 ? n : end) - open - 9), false);
-                i = end < 0 ? n : end + 3;
+                    stack.last()->text += decode(m_bytes.mid(open + 9, end - open - 9), false);
+                else if (strayText < 0)
+                    strayText = open;
+                i = end + 3;
             } else if (m_bytes.mid(open, 2) == "<?" || m_bytes.mid(open, 2) == "<!") {
                 const qsizetype end = m_bytes.indexOf('>', open);
-                i = end < 0 ? n : end + 1;
+                if (end < 0)
+                    return failAt(open, QStringLiteral("声明没有结束"));
+                i = end + 1;
             } else if (m_bytes.mid(open, 2) == "</") {
                 const qsizetype end = m_bytes.indexOf('>', open);
-                const QString tag =
-                    QString::fromUtf8(m_bytes.mid(open + 2, (end < 0 ? n : end) - open - 2).trimmed());
-                // Close up to the matching element; a stray closing tag is ignored.
-                for (qsizetype k = stack.size() - 1; k > 0; --k) {
-                    if (stack[k]->tag == tag) {
-                        stack.resize(k);
-                        break;
-                    }
-                }
-                i = end < 0 ? n : end + 1;
+                if (end < 0)
+                    return failAt(open, QStringLiteral("文件在结束标记中间结束，模板不完整"));
+                const QString tag = QString::fromUtf8(m_bytes.mid(open + 2, end - open - 2).trimmed());
+                if (stack.size() == 1)
+                    return failAt(open, QStringLiteral("结束标记 </%1> 没有对应的开始标记").arg(tag));
+                if (stack.last()->tag != tag)
+                    return failAt(open, QStringLiteral("结束标记 </%1> 与第 %2 行的开始标记 <%3> 不匹配")
+                                            .arg(tag)
+                                            .arg(lineAt(opened.last()))
+                                            .arg(stack.last()->tag));
+                stack.removeLast();
+                opened.removeLast();
+                i = end + 1;
             } else {
                 TReportElement element;
                 bool selfClosing = false;
-                i = readTag(open + 1, element, selfClosing);
-                if (element.tag.isEmpty())
-                    continue;
+                i = readTag(open, element, selfClosing);
+                if (i < 0)
+                    return false;
+                if (stack.size() == 1 && !document.children.isEmpty())
+                    return failAt(open, QStringLiteral("根元素 <%1> 之后还有元素 <%2>")
+                                            .arg(document.children.first().tag, element.tag));
                 m_items += 1 + element.attributes.size();
                 if (m_items > kMaxTemplateItems)
-                    return failed(QStringLiteral("模板中的元素和属性太多（超过 %1 个），不是有效的报表模板")
-                                      .arg(kMaxTemplateItems));
+                    return fail(QStringLiteral("模板中的元素和属性太多（超过 %1 个），不是有效的报表模板")
+                                    .arg(kMaxTemplateItems));
                 if (stack.size() > kMaxTemplateDepth) // the document itself is the first entry
-                    return failed(QStringLiteral("模板的元素嵌套超过 %1 层，不是有效的报表模板")
-                                      .arg(kMaxTemplateDepth));
+                    return fail(QStringLiteral("模板的元素嵌套超过 %1 层，不是有效的报表模板")
+                                    .arg(kMaxTemplateDepth));
                 TReportElement *parent = stack.last();
                 parent->children.append(element);
-                if (!selfClosing)
+                if (!selfClosing) {
                     stack.append(&parent->children.last());
+                    opened.append(open);
+                }
             }
         }
         if (document.children.isEmpty())
-            return failed(QStringLiteral("文件中没有报表"));
+            return fail(QStringLiteral("文件中没有报表"));
+        if (stack.size() > 1)
+            return failAt(endOfContent(),
+                          QStringLiteral("文件在元素 <%1>（第 %2 行开始）中间结束，模板不完整")
+                              .arg(stack.last()->tag)
+                              .arg(lineAt(opened.last())));
+        if (strayText >= 0)
+            return failAt(strayText, QStringLiteral("根元素之外有文字"));
         root = document.children.first();
         return true;
     }
 
 private:
+    bool fail(const QString &message) const
+    {
+        if (m_error)
+            *m_error = message;
+        return false;
+    }
+
+    // The message with the line it points at, as an editor counts lines.
+    bool failAt(qsizetype at, const QString &message) const
+    {
+        return fail(message + QStringLiteral("，第 %1 行").arg(lineAt(at)));
+    }
+
+    qsizetype lineAt(qsizetype at) const { return 1 + m_bytes.left(at).count('\n'); }
+
+    // Where the last non-blank byte ends: the line a cut-off file stops on.
+    qsizetype endOfContent() const
+    {
+        qsizetype end = m_bytes.size();
+        while (end > 0 && isSpace(m_bytes[end - 1]))
+            --end;
+        return end;
+    }
+
+    static qsizetype firstNonSpace(const QByteArray &bytes)
+    {
+        qsizetype k = 0;
+        while (k < bytes.size() && isSpace(bytes[k]))
+            ++k;
+        return k;
+    }
+
     QString decode(const QByteArray &raw, bool textAttribute) const
     {
         if (!m_legacy || (textAttribute && IsValidUtf8(raw)))
@@ -144,14 +205,17 @@ private:
         return DecodeGbk(raw);
     }
 
-    // Reads "name attr="value" …" up to ">" or "/>"; returns the position after it.
-    qsizetype readTag(qsizetype i, TReportElement &element, bool &selfClosing)
+    // Reads "<name attr="value" …>" or "…/>" from the "<" at `open`; the position
+    // after it, or -1 (with the message) when the tag is not well-formed.
+    qsizetype readTag(qsizetype open, TReportElement &element, bool &selfClosing)
     {
         const qsizetype n = m_bytes.size();
-        const qsizetype nameStart = i;
-        while (i < n && !isSpace(m_bytes[i]) && m_bytes[i] != '>' && m_bytes[i] != '/')
+        qsizetype i = open + 1;
+        while (i < n && !isSpace(m_bytes[i]) && m_bytes[i] != '>' && m_bytes[i] != '/' && m_bytes[i] != '<')
             ++i;
-        element.tag = QString::fromUtf8(m_bytes.mid(nameStart, i - nameStart));
+        element.tag = QString::fromUtf8(m_bytes.mid(open + 1, i - open - 1));
+        if (element.tag.isEmpty())
+            return tagError(open, QStringLiteral("“<”后面没有元素名"));
         while (i < n) {
             while (i < n && isSpace(m_bytes[i]))
                 ++i;
@@ -160,47 +224,57 @@ private:
             if (m_bytes[i] == '>')
                 return i + 1;
             if (m_bytes[i] == '/') {
-                ++i;
-                if (i < n && m_bytes[i] == '>') {
-                    selfClosing = true;
-                    return i + 1;
-                }
-                continue;
+                if (i + 1 >= n)
+                    break;
+                if (m_bytes[i + 1] != '>')
+                    return tagError(i, QStringLiteral("元素 <%1> 的标记中有多余的“/”").arg(element.tag));
+                selfClosing = true;
+                return i + 2;
             }
+            if (m_bytes[i] == '<')
+                return tagError(i, QStringLiteral("元素 <%1> 的标记没有写完").arg(element.tag));
             const qsizetype attrStart = i;
             while (i < n && !isSpace(m_bytes[i]) && m_bytes[i] != '=' && m_bytes[i] != '>' &&
-                   m_bytes[i] != '/')
+                   m_bytes[i] != '/' && m_bytes[i] != '<')
                 ++i;
             const QString name = QString::fromUtf8(m_bytes.mid(attrStart, i - attrStart));
             while (i < n && isSpace(m_bytes[i]))
                 ++i;
-            QByteArray raw;
-            if (i < n && m_bytes[i] == '=') {
+            if (i >= n)
+                break;
+            if (m_bytes[i] != '=')
+                return tagError(attrStart,
+                                QStringLiteral("元素 <%1> 的属性 %2 没有值").arg(element.tag, name));
+            ++i;
+            while (i < n && isSpace(m_bytes[i]))
                 ++i;
-                while (i < n && isSpace(m_bytes[i]))
-                    ++i;
-                if (i < n && (m_bytes[i] == '"' || m_bytes[i] == '\'')) {
-                    const char quote = m_bytes[i];
-                    const qsizetype end = m_bytes.indexOf(quote, i + 1);
-                    raw = m_bytes.mid(i + 1, (end < 0 ? n : end) - i - 1);
-                    i = end < 0 ? n : end + 1;
-                } else {
-                    const qsizetype valueStart = i;
-                    while (i < n && !isSpace(m_bytes[i]) && m_bytes[i] != '>')
-                        ++i;
-                    raw = m_bytes.mid(valueStart, i - valueStart);
-                }
-            }
-            if (!name.isEmpty())
-                element.attributes.append({name, decodeEntities(decode(raw, name == QLatin1String("Text") ||
-                                                                                name.startsWith("Memo.")))});
+            if (i >= n)
+                break;
+            if (m_bytes[i] != '"' && m_bytes[i] != '\'')
+                return tagError(attrStart,
+                                QStringLiteral("元素 <%1> 的属性 %2 的值没有加引号").arg(element.tag, name));
+            const char quote = m_bytes[i];
+            const qsizetype end = m_bytes.indexOf(quote, i + 1);
+            if (end < 0)
+                break;
+            const QByteArray raw = m_bytes.mid(i + 1, end - i - 1);
+            i = end + 1;
+            element.attributes.append({name, decodeEntities(decode(raw, name == QLatin1String("Text") ||
+                                                                            name.startsWith("Memo.")))});
         }
-        return n;
+        return tagError(open, QStringLiteral("文件在元素 <%1> 的标记中间结束，模板不完整").arg(element.tag));
+    }
+
+    qsizetype tagError(qsizetype at, const QString &message) const
+    {
+        failAt(at, message);
+        return -1;
     }
 
     const QByteArray &m_bytes;
     bool m_legacy;
     qsizetype m_items = 0;
+    QString *m_error = nullptr;
 };
 
 TReportObject objectOf(const TReportElement &e)
