@@ -28,6 +28,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -507,6 +509,222 @@ private Q_SLOTS:
         TReport saved;
         QVERIFY(LoadFr3(path, saved));
         QCOMPARE(saved.pages[FirstReportPage(saved)].bands.first().tag, QString("TfrxPageHeader"));
+    }
+
+    // A template cut short is not opened for editing: the designer says why,
+    // with the line where the file breaks, and nothing can write over the file.
+    void cutTemplateIsNotOpened_data()
+    {
+        QTest::addColumn<QByteArray>("cutAfter");
+        QTest::newRow("inside an element") << QByteArray("Name=\"mmCustomer\" Left=\"47");
+        QTest::newRow("between elements") << QByteArray("</TfrxHeader>\n");
+    }
+    void cutTemplateIsNotOpened()
+    {
+        QFETCH(QByteArray, cutAfter);
+        TTestEnv env(false);
+        const QString path = TemplateFile(kShipped);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        file.close();
+        const QByteArray cut = whole.left(whole.indexOf(cutAfter) + cutAfter.size());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(cut);
+        file.close();
+        const QString line = QString("，第 %1 行").arg(cut.trimmed().count('\n') + 1);
+
+        TfrmDesigner designer(path);
+        QVERIFY2(designer.loadError().endsWith(line), qPrintable(designer.loadError()));
+        QVERIFY(!designer.actSave->isEnabled());
+        QVERIFY(!designer.actSaveAs->isEnabled());
+        QCOMPARE(designer.exec(), int(QDialog::Rejected));
+        QVERIFY(!designer.isVisible());
+        QCOMPARE(env.prompts.shown.size(), 1);
+        QVERIFY(env.prompts.shown.first().text.startsWith("无法读取模板："));
+        QVERIFY(env.prompts.shown.first().text.endsWith(line));
+        designer.addBand(TBandKind::PageHeader);
+        QVERIFY(!designer.save());
+        env.prompts.fileAnswers.enqueue(kShipped);
+        QVERIFY(!designer.saveAs());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), cut);
+    }
+
+    // The designer fits the screen it opens on, down to 1024 × 768: its first
+    // size lies inside the screen's free area with its frame, and its panels
+    // shrink to that size (the property panel scrolls).
+    void fitsASmallScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::newRow("1024 × 768") << QRect(0, 0, 1024, 768);
+        QTest::newRow("1024 × 768 with a task bar") << QRect(0, 0, 1024, 728);
+        QTest::newRow("second screen") << QRect(1920, 0, 1024, 768);
+        QTest::newRow("large") << QRect(0, 0, 1920, 1080);
+    }
+    void fitsASmallScreen()
+    {
+        QFETCH(QRect, available);
+        const QSize size = DesignerInitialSize(available);
+        QVERIFY(size.width() <= available.width() - 16);
+        QVERIFY(size.height() <= available.height() - 40);
+        if (available.width() >= 1920)
+            QCOMPARE(size, QSize(1280, 820));
+        TTestEnv env(false);
+        TfrmDesigner designer(TemplateFile(kShipped));
+        const QSize least = designer.minimumSizeHint().expandedTo(designer.minimumSize());
+        QVERIFY2(least.width() <= size.width() && least.height() <= size.height(),
+                 qPrintable(QString("%1 × %2").arg(least.width()).arg(least.height())));
+        QVERIFY(designer.findChild<QScrollArea *>("propertyScroll")->widget() == designer.properties());
+        // On the screen it opens on (the test screen is smaller still).
+        const QSize onScreen = DesignerInitialSize(designer.screen()->availableGeometry());
+        QVERIFY2(designer.width() <= onScreen.width() && designer.height() <= onScreen.height(),
+                 qPrintable(QString("%1 × %2").arg(designer.width()).arg(designer.height())));
+    }
+
+    // Undo and redo act on the design from every panel: Ctrl+Z, Ctrl+Y and
+    // Ctrl+Shift+Z, with the canvas or a property field holding the keyboard. A
+    // field with typing not yet taken undoes that typing first.
+    void undoAndRedoFromEveryPanel()
+    {
+        TTestEnv env(false);
+        TfrmDesigner designer(TemplateFile(kShipped));
+        showActive(&designer);
+        TReportDesign *design = designer.design();
+        const TDesignRef ref = refOf(design->report(), "mmDate");
+        const auto left = [&] { return DesignObject(design->report(), ref)->left; };
+        const auto top = [&] { return DesignObject(design->report(), ref)->top; };
+        const double left0 = left(), top0 = top();
+        clickObject(designer, ref);
+        QWidget *view = designer.canvas()->view();
+        QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(left(), left0 + 1);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(left(), left0);
+        QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(left(), left0 + 1);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(left(), left0 + 1);
+
+        QDoubleSpinBox *edtTop = designer.properties()->edtTop;
+        edtTop->setFocus();
+        QVERIFY(edtTop->hasFocus());
+        edtTop->selectAll();
+        QTest::keyClicks(edtTop, "30");
+        QTest::keyClick(edtTop, Qt::Key_Return);
+        QCOMPARE(top() * kMmPerPixel, 30.0);
+        // Taken: Ctrl+Z in the field undoes the value, then the move on the canvas.
+        QTest::keyClick(edtTop, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(top(), top0);
+        QTest::keyClick(edtTop, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(left(), left0);
+        QTest::keyClick(edtTop, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(left(), left0 + 1);
+        QVERIFY(edtTop->hasFocus());
+
+        // Typing not yet taken: Ctrl+Z undoes the typing and leaves the design.
+        const QString shown = edtTop->text();
+        const int steps = design->undoStack()->index();
+        edtTop->selectAll();
+        QTest::keyClicks(edtTop, "44");
+        QVERIFY(edtTop->text().startsWith("44"));
+        QTest::keyClick(edtTop, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edtTop->text(), shown);
+        QCOMPARE(design->undoStack()->index(), steps);
+        designer.askSave = [] { return QMessageBox::Discard; };
+        designer.reject();
+    }
+
+    // Arrows move the selected objects by the grid (1 mm), with the grid on to
+    // the next grid line; Shift+arrows by one pixel.
+    void arrowsMoveByTheGrid()
+    {
+        TTestEnv env(false);
+        TfrmDesigner designer(TemplateFile(kShipped));
+        showActive(&designer);
+        TReportDesign *design = designer.design();
+        const TDesignRef customer = refOf(design->report(), "mmCustomer");
+        const TDesignRef phone = refOf(design->report(), "mmPhone");
+        const auto at = [&](const TDesignRef &ref) {
+            const TReportObject *o = DesignObject(design->report(), ref);
+            return QPointF(o->left, o->top);
+        };
+        const QPointF customer0 = at(customer), phone0 = at(phone);
+        const double grid = 1 / kMmPerPixel;
+        clickObject(designer, customer);
+        clickObject(designer, phone, Qt::ShiftModifier);
+        QWidget *view = designer.canvas()->view();
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(at(customer), customer0 + QPointF(grid, grid));
+        QCOMPARE(at(phone), phone0 + QPointF(grid, grid));
+        QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(at(customer), customer0 + QPointF(grid - 1, grid - 1));
+        QCOMPARE(design->undoStack()->count(), 4);
+
+        designer.actGrid->setChecked(true);
+        const double before = designer.canvas()->objectSceneRect(customer).left() * kMmPerPixel;
+        QTest::keyClick(view, Qt::Key_Right);
+        const double after = designer.canvas()->objectSceneRect(customer).left() * kMmPerPixel;
+        QVERIFY2(std::abs(after - std::round(after)) < 1e-6, qPrintable(QString::number(after)));
+        QVERIFY(after > before && after <= before + 1);
+        QTest::keyClick(view, Qt::Key_Left);
+        QCOMPARE(std::round(designer.canvas()->objectSceneRect(customer).left() * kMmPerPixel * 1e6) / 1e6,
+                 std::round(after) - 1);
+        designer.askSave = [] { return QMessageBox::Discard; };
+        designer.reject();
+    }
+
+    // A new object lands where it covers nothing: the first free spot of the
+    // chosen band on the grid; with no band chosen, of the first band with room;
+    // the top-left corner of a chosen band that is full.
+    void newObjectLandsInFreeSpace()
+    {
+        TTestEnv env(false);
+        TfrmDesigner designer(TemplateFile(kShipped));
+        TReportDesign *design = designer.design();
+        const auto added = [&] { return designer.canvas()->selectedObjects().value(0); };
+        const auto covers = [&](const TDesignRef &ref) {
+            const TReportBand &band = page(design->report()).bands[ref.band];
+            const TReportObject &o = band.objects[ref.object];
+            const QRectF box(o.left, o.top, o.width, o.height);
+            if (!QRectF(0, 0, band.width, band.height).contains(box))
+                return QString("outside its band");
+            for (int i = 0; i < band.objects.size(); ++i) {
+                const TReportObject &other = band.objects[i];
+                if (i != ref.object && box.intersects(QRectF(other.left, other.top, qMax(1.0, other.width),
+                                                             qMax(1.0, other.height))))
+                    return other.name;
+            }
+            return QString();
+        };
+        designer.addObject(TObjectKind::Memo);
+        QCOMPARE(added().band, bandOf(design->report(), "PageFooter1")); // the header is full
+        QCOMPARE(covers(added()), QString());
+        const int footer = bandOf(design->report(), "Footer1");
+        designer.canvas()->selectBand(footer);
+        designer.addObject(TObjectKind::Shape);
+        QCOMPARE(added().band, footer);
+        QCOMPARE(covers(added()), QString("mmTotalBig")); // full: its top-left corner
+        QCOMPARE(DesignObject(design->report(), added())->left, 0.0);
+
+        // The scan itself: left to right, then down, on the grid.
+        TReportPage p = page(design->report());
+        TReportBand band;
+        band.width = 100;
+        band.height = 40;
+        TReportObject o;
+        o.width = 50;
+        o.height = 20;
+        band.objects = {o};
+        p.bands = {band};
+        QCOMPARE(FreeSpotFor(p, 0, {30, 10}, 10), std::optional<QPointF>(QPointF(50, 0)));
+        QCOMPARE(FreeSpotFor(p, 0, {60, 10}, 10), std::optional<QPointF>(QPointF(0, 20)));
+        QCOMPARE(FreeSpotFor(p, 0, {60, 30}, 10), std::optional<QPointF>());
+        designer.askSave = [] { return QMessageBox::Discard; };
+        designer.reject();
     }
 
     // The test the shops live by: select a memo with the mouse, Ctrl+Right ten

@@ -491,11 +491,29 @@ TDesignerView::TDesignerView(TDesignerCanvas *canvas, QGraphicsScene *scene)
     setMouseTracking(true);
 }
 
+double TDesignerCanvas::gridStep()
+{
+    return kPixelsPerMm;
+}
+
 double TDesignerView::snapped(double value) const
 {
     if (!m_canvas->snapToGrid())
         return value;
     return std::round(value / kPixelsPerMm) * kPixelsPerMm;
+}
+
+// How far an arrow key moves an object at `position` (scene): one grid step;
+// with the grid on, to the next grid line in that direction.
+double TDesignerView::arrowStep(double position, int direction) const
+{
+    const double step = TDesignerCanvas::gridStep();
+    if (!m_canvas->snapToGrid())
+        return direction * step;
+    constexpr double kOnLine = 1e-6; // a position already on a line counts as on it
+    const double cells = position / step;
+    const double next = direction > 0 ? std::floor(cells + kOnLine) + 1 : std::ceil(cells - kOnLine) - 1;
+    return next * step - position;
 }
 
 namespace {
@@ -721,6 +739,17 @@ void TDesignerView::keyPressEvent(QKeyEvent *event)
         break;
     default:
         break;
+    }
+    if ((dx || dy) && !(mods & Qt::ControlModifier) && !refs.isEmpty()) {
+        // An arrow moves by the grid, Shift+arrow by one template pixel. The
+        // grid lies on the paper, as when dragging.
+        const QPointF at = m_canvas->objectSceneRect(refs.first()).topLeft();
+        if (mods & Qt::ShiftModifier)
+            design->moveObjects(refs, dx, dy);
+        else
+            design->moveObjects(refs, dx ? arrowStep(at.x(), dx) : 0, dy ? arrowStep(at.y(), dy) : 0);
+        event->accept();
+        return;
     }
     if ((dx || dy) && (mods & Qt::ControlModifier)) {
         // One template pixel a press: 0.26 mm.

@@ -37,6 +37,8 @@ public:
     void fitPage();
 
     bool snapToGrid() const { return m_snap; }
+    // The grid's spacing in template pixels (1 mm): an arrow key's step.
+    static double gridStep();
     void setSnapToGrid(bool on);
 
     // Where an object lies in the scene (template pixels), for tests and the status line.
@@ -91,6 +93,7 @@ protected:
 private:
     enum class Drag { None, Move, Resize, BandHeight };
     double snapped(double value) const;
+    double arrowStep(double position, int direction) const;
 
     TDesignerCanvas *m_canvas;
     Drag m_drag = Drag::None;

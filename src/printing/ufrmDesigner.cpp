@@ -11,16 +11,20 @@
 #include "store/Messages.h"
 #include "widgets/ApplyLanguage.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
@@ -61,13 +65,11 @@ TfrmDesigner::TfrmDesigner(const QString &path, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmDesigner"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1280, 820);
-    QString error;
-    if (!m_design->open(path, &error)) {
-        // A damaged file: the designer opens empty and says why; saving would replace it.
-        MsgError(QStringLiteral("无法读取模板：") + error);
-        m_design->reset(NewDesignReport(), path);
-    }
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    resize(screen ? DesignerInitialSize(screen->availableGeometry())
+                  : DesignerInitialSize({0, 0, 1280, 900}));
+    if (!m_design->open(path, &m_loadError))
+        m_design->reset(NewDesignReport()); // no path: nothing can be written over the file
 
     m_canvas = new TDesignerCanvas(m_design, this);
     m_properties = new TDesignerProperties(m_design, this);
@@ -82,6 +84,9 @@ TfrmDesigner::TfrmDesigner(const QString &path, QWidget *parent)
     actSaveAs = action(this, QStringLiteral("另存为"), QStringLiteral("actSaveAs"));
     actUndo = action(this, QStringLiteral("撤销"), QStringLiteral("actUndo"), QKeySequence::Undo);
     actRedo = action(this, QStringLiteral("重做"), QStringLiteral("actRedo"), QKeySequence::Redo);
+    // Both usual redo keys, whatever the platform's own is.
+    actRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     actCopy = action(this, QStringLiteral("复制"), QStringLiteral("actCopy"), QKeySequence::Copy);
     actPaste = action(this, QStringLiteral("粘贴"), QStringLiteral("actPaste"), QKeySequence::Paste);
     actDelete = action(this, QStringLiteral("删除"), QStringLiteral("actDelete"));
@@ -252,9 +257,76 @@ TfrmDesigner::TfrmDesigner(const QString &path, QWidget *parent)
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
     m_properties->showFor(m_canvas->page(), {}, -1);
+    watchTextFields();
+    if (!m_loadError.isEmpty()) {
+        actSave->setEnabled(false);
+        actSaveAs->setEnabled(false);
+    }
     ApplyLanguage(this);
     updateTitle();
     updateStatus();
+}
+
+QSize DesignerInitialSize(const QRect &available)
+{
+    constexpr int kFrameWidth = 16, kFrameHeight = 48; // borders and title bar around the window
+    return {qMin(1280, available.width() - kFrameWidth), qMin(820, available.height() - kFrameHeight)};
+}
+
+int TfrmDesigner::exec()
+{
+    if (!m_loadError.isEmpty()) {
+        MsgError(QStringLiteral("无法读取模板：") + m_loadError);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
+}
+
+// Undo and redo are the window's keys wherever the focus is. A text field keeps
+// them only while it holds typing not yet taken as the property's value: then
+// they undo and redo that typing. Once the value is taken (Enter, or leaving the
+// field), the field's own history no longer counts.
+void TfrmDesigner::watchTextFields()
+{
+    for (QWidget *field : findChildren<QWidget *>()) {
+        QLineEdit *edit = qobject_cast<QLineEdit *>(field);
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(field)) {
+            edit = spin->findChild<QLineEdit *>();
+            connect(spin, &QAbstractSpinBox::editingFinished, this, [edit] {
+                if (edit)
+                    edit->setModified(false);
+            });
+        } else if (auto *combo = qobject_cast<QComboBox *>(field)) {
+            edit = combo->lineEdit();
+        } else if (!edit || qobject_cast<QAbstractSpinBox *>(field->parentWidget()) ||
+                   qobject_cast<QComboBox *>(field->parentWidget())) {
+            continue; // the line edit inside a spin or combo box: its box is watched
+        }
+        if (!edit)
+            continue;
+        field->setProperty("designerTextField", QVariant::fromValue<QObject *>(edit));
+        field->installEventFilter(this);
+        connect(edit, &QLineEdit::editingFinished, this, [edit] { edit->setModified(false); });
+    }
+}
+
+bool TfrmDesigner::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return QDialog::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const QKeySequence pressed(key->keyCombination());
+    const bool undo = actUndo->shortcuts().contains(pressed);
+    const bool redo = actRedo->shortcuts().contains(pressed);
+    auto *edit = qobject_cast<QLineEdit *>(watched->property("designerTextField").value<QObject *>());
+    if (!edit || (!undo && !redo))
+        return QDialog::eventFilter(watched, event);
+    const bool fieldKeeps = undo ? edit->isModified() && edit->isUndoAvailable() : edit->isRedoAvailable();
+    if (fieldKeeps)
+        return QDialog::eventFilter(watched, event);
+    // Not the field's: left unaccepted, the key reaches the window's action.
+    event->ignore();
+    return true;
 }
 
 void TfrmDesigner::showEvent(QShowEvent *event)
@@ -305,6 +377,8 @@ void TfrmDesigner::updateStatus()
 
 bool TfrmDesigner::save()
 {
+    if (!m_loadError.isEmpty())
+        return false; // the file was not read whole: it stays as it is
     QString error;
     if (!m_design->save(&error)) {
         MsgError(CustomText(QStringLiteral("模板没有保存：")) + error);
@@ -316,6 +390,8 @@ bool TfrmDesigner::save()
 
 bool TfrmDesigner::saveAs()
 {
+    if (!m_loadError.isEmpty())
+        return false;
     const QString folder = AppPaths::templateDir();
     const QString answer =
         Prompts().saveFileName(QStringLiteral("另存为"), folder, QStringLiteral("模板 (*.fr3)"));
@@ -387,15 +463,23 @@ void TfrmDesigner::addObject(TObjectKind kind)
     const int page = m_canvas->page();
     if (page < 0)
         return;
-    const int band = targetBand();
-    // A new object does not hide under the last one added to the band.
+    // A new object lands where it covers nothing, so that it is seen at once: in
+    // the chosen band, or with none chosen in the first band with room; the
+    // band's top-left corner when it is full.
     const TReportPage &p = m_design->report().pages[page];
-    const QList<TReportObject> &objects = band >= 0 ? p.bands[band].objects : p.objects;
-    QPointF at(0, 0);
-    for (const TReportObject &o : objects)
-        if (std::abs(o.left - at.x()) < 1 && std::abs(o.top - at.y()) < 1)
-            at += QPointF(8, 4);
-    const TDesignRef ref = m_design->addObject(page, band, kind, at);
+    const QSizeF size = NewObjectSize(kind);
+    int band = targetBand();
+    std::optional<QPointF> at = FreeSpotFor(p, band, size, m_canvas->gridStep());
+    if (!at && m_canvas->selectedBand() < 0 && m_canvas->selectedObjects().isEmpty()) {
+        for (int other : BandsInOrder(p)) {
+            if (const auto spot = FreeSpotFor(p, other, size, m_canvas->gridStep())) {
+                band = other;
+                at = spot;
+                break;
+            }
+        }
+    }
+    const TDesignRef ref = m_design->addObject(page, band, kind, at.value_or(QPointF(0, 0)));
     if (ref.object >= 0) {
         m_canvas->selectObjects({ref});
         m_canvas->view()->setFocus();

@@ -15,9 +15,16 @@ class TDesignerCanvas;
 class TDesignerProperties;
 class TfrmPreview;
 
+// The designer's first size: roomy where the screen allows, never beyond the
+// screen's free area (available) with the window frame around it.
+QSize DesignerInitialSize(const QRect &available);
+
 // The template designer: the page of a template at true size, its bands and
 // objects as they print, a property panel, undo and redo for every change.
 // Opened modally on one template file; nothing is written until the user saves.
+// A file that cannot be read whole is not opened for editing: exec() says why
+// and returns at once, and nothing can be saved (a half-read template saved
+// back would replace the whole one).
 class TfrmDesigner : public QDialog
 {
     Q_OBJECT
@@ -25,6 +32,8 @@ public:
     explicit TfrmDesigner(const QString &path, QWidget *parent = nullptr);
 
     TReportDesign *design() const { return m_design; }
+    // Why the file could not be opened; empty when it was (or is new).
+    QString loadError() const { return m_loadError; }
     TDesignerCanvas *canvas() const { return m_canvas; }
     TDesignerProperties *properties() const { return m_properties; }
 
@@ -52,12 +61,15 @@ public Q_SLOTS:
     void align(TDesignAlign how);
     void editObject(const TDesignRef &ref);
     void reject() override;
+    int exec() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool mayClose();
+    void watchTextFields();
     void updateTitle();
     void updateStatus();
     int targetBand() const;
@@ -68,6 +80,7 @@ private:
     QList<TReportObject> m_clipboard;
     int m_clipboardBand = -2;
     bool m_shown = false;
+    QString m_loadError;
     struct TCheckData;
     std::shared_ptr<TCheckData> m_checkData;
 };

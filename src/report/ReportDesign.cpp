@@ -323,6 +323,54 @@ private:
     TReport m_before, m_after;
 };
 
+QSizeF NewObjectSize(TObjectKind kind)
+{
+    switch (kind) {
+    case TObjectKind::Memo:
+        return {mmToPixels(25), mmToPixels(5)};
+    case TObjectKind::Picture:
+        return {mmToPixels(20), mmToPixels(20)};
+    case TObjectKind::Line:
+        return {mmToPixels(25), 0};
+    case TObjectKind::Shape:
+        return {mmToPixels(25), mmToPixels(10)};
+    case TObjectKind::Other:
+        break;
+    }
+    return {};
+}
+
+std::optional<QPointF> FreeSpotFor(const TReportPage &page, int band, const QSizeF &size, double step)
+{
+    const bool onBand = band >= 0 && band < page.bands.size();
+    const QList<TReportObject> &objects = onBand ? page.bands[band].objects : page.objects;
+    const double printable = mmToPixels(page.paperWidth - page.leftMargin - page.rightMargin);
+    const double width = onBand && page.bands[band].width > 0 ? page.bands[band].width : printable;
+    const double height =
+        onBand ? page.bands[band].height : mmToPixels(page.paperHeight - page.topMargin - page.bottomMargin);
+    // A line or an empty box still takes a pixel: nothing lands right on it.
+    const auto area = [](double left, double top, double w, double h) {
+        return QRectF(left, top, qMax(1.0, w), qMax(1.0, h));
+    };
+    if (step <= 0)
+        return std::nullopt;
+    QList<QRectF> taken;
+    for (const TReportObject &o : objects)
+        taken.append(area(o.left, o.top, o.width, o.height).normalized());
+    constexpr double kEdge = 1e-6; // a box exactly as tall as the band fits
+    for (double top = 0; top + size.height() <= height + kEdge; top += step) {
+        for (double left = 0; left + size.width() <= width + kEdge; left += step) {
+            const QRectF candidate = area(left, top, size.width(), size.height());
+            bool free = true;
+            for (const QRectF &r : std::as_const(taken))
+                free = free && !candidate.intersects(r);
+            if (free)
+                return QPointF(left, top);
+        }
+    }
+    return std::nullopt;
+}
+
 TReportDesign::TReportDesign(QObject *parent) : QObject(parent)
 {
     m_report = NewDesignReport();
@@ -438,28 +486,13 @@ TDesignRef TReportDesign::addObject(int page, int band, TObjectKind kind, const 
     object.name = UniqueComponentName(m_report, objectPrefix(kind));
     object.left = at.x();
     object.top = at.y();
-    switch (kind) {
-    case TObjectKind::Memo:
-        object.width = mmToPixels(25);
-        object.height = mmToPixels(5);
-        break;
-    case TObjectKind::Picture:
-        object.width = mmToPixels(20);
-        object.height = mmToPixels(20);
-        break;
-    case TObjectKind::Line:
-        object.width = mmToPixels(25);
-        object.height = 0;
+    const QSizeF size = NewObjectSize(kind);
+    object.width = size.width();
+    object.height = size.height();
+    if (kind == TObjectKind::Line)
         object.frame.sides = FrameTop;
-        break;
-    case TObjectKind::Shape:
-        object.width = mmToPixels(25);
-        object.height = mmToPixels(10);
+    else if (kind == TObjectKind::Shape)
         object.frame.sides = FrameLeft | FrameRight | FrameTop | FrameBottom;
-        break;
-    case TObjectKind::Other:
-        break;
-    }
     ref.object = int(list->size());
     apply(QStringLiteral("添加 %1").arg(object.name),
           [&](TReport &r) { objectList(r, page, band)->append(object); });

@@ -5,9 +5,11 @@
 #include <QList>
 #include <QObject>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QUndoStack>
 #include <functional>
+#include <optional>
 
 // Editing a report template: the model the reader builds and the renderer
 // draws, changed step by step, every step undoable. Positions are template
@@ -66,6 +68,15 @@ void SetDesignBackground(TReportPage &page, const TDesignBackground &background)
 // round and, in place of its text, its data field or name; pictures as empty
 // frames; no data. Data bands print their fixed rows (or one row).
 TReport AlignmentTestReport(const TReport &report);
+
+// The size a new object of the kind gets (pixels).
+QSizeF NewObjectSize(TObjectKind kind);
+
+// Where a new object of the size lies free in a band (band -1: on the page
+// itself): the first spot on the grid, scanning left to right and top to bottom,
+// where it covers no other object and stays inside the band; none when the band
+// has no such spot. Relative to the band, in pixels.
+std::optional<QPointF> FreeSpotFor(const TReportPage &page, int band, const QSizeF &size, double step);
 
 enum class TDesignAlign { Left, Top, SameWidth, SameHeight };
 
