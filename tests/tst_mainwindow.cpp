@@ -19,9 +19,11 @@
 #include "widgets/WindowRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -548,6 +550,94 @@ private Q_SLOTS:
         QCOMPARE(CurrentUser().UserName, user);
         QCOMPARE(name->count(), putBackCopy ? 2 : 1); // the names are offered now
         QCOMPARE(IniReadString("Main", "LastLogin", ""), user);
+    }
+
+    // The login panel in every state of the database and in both languages:
+    // every visible control inside the panel and none on top of another.
+    void loginPanelNeverOverlaps_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("language");
+        for (const QString language : {"简体中文", "English"})
+            for (const QString state : {"open", "damaged file", "read-only file", "server unreachable"})
+                QTest::newRow(qPrintable(state + ", " + language)) << state << language;
+    }
+    void loginPanelNeverOverlaps()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, language);
+        TTestEnv env(false);
+        std::unique_ptr<TReadOnlyFile> readOnly;
+        if (state == "damaged file") {
+            QFile f(AppPaths::databaseFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("this is no database");
+        } else if (state == "read-only file") {
+            QVERIFY(OpenDatabase());
+            CloseDatabase();
+            readOnly = std::make_unique<TReadOnlyFile>(AppPaths::databaseFile());
+        } else if (state == "server unreachable") {
+            IniWriteString("SqlServer", "Enabled", "1");
+            IniWriteString("SqlServer", "DataSource", env.home() + "/no-server-here");
+        }
+        SetCurrentLanguageName(language);
+        TfrmLogin login;
+        login.show();
+        SetCurrentLanguageName("简体中文");
+        auto *panel = login.findChild<QFrame *>("spnlLoginUI");
+        QList<QWidget *> shown;
+        for (QWidget *w : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && w->objectName() != "imgLoginUI")
+                shown.append(w);
+        QVERIFY(login.findChild<QToolButton *>("lblSqlServer")->isVisible());
+        QCOMPARE(login.findChild<QToolButton *>("btnRestoreBackup")->isVisible(),
+                 state == "damaged file" || state == "server unreachable");
+        for (QWidget *w : shown) {
+            QVERIFY2(panel->rect().contains(w->geometry()),
+                     qPrintable(w->objectName() + " leaves the panel"));
+            QVERIFY2(w->sizeHint().width() <= w->width() || qobject_cast<QLabel *>(w),
+                     qPrintable(w->objectName() + " is cut"));
+            for (QWidget *other : shown)
+                QVERIFY2(w == other || !w->geometry().intersects(other->geometry()),
+                         qPrintable(w->objectName() + " overlaps " + other->objectName()));
+        }
+    }
+
+    // 远程连接 on the login is a link reached by Tab and by click. It opens the
+    // server settings for an administrator's name and password, or for anyone
+    // while no database answers to check them against.
+    void loginLinkOpensTheServerSettings()
+    {
+        TTestEnv env;
+        RegisterProgramWindows();
+        QVERIFY(
+            InsertSql("INSERT INTO tb_User (UserName, RealName, PWD, Power, Status) VALUES (?, ?, ?, ?, ?)",
+                      {"li", "李四", PasswordHash::hash("1"), "普通用户", "有效"}));
+        TfrmLogin login;
+        login.show();
+        login.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        auto *link = login.findChild<QToolButton *>("lblSqlServer");
+        auto *name = login.findChild<QComboBox *>("cbUserName");
+        auto *pwd = login.findChild<QLineEdit *>("edtPWD");
+        name->setEditText("li");
+        QTest::keyClicks(pwd, "1");
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(env.prompts.texts(),
+                 QStringList(
+                     "只有管理员可以修改远程连接：请先在上面填写管理员的用户名和密码，再点【远程连接】。"));
+        QVERIFY(!ExistingWindow("TfrmSqlServer"));
+
+        name->setEditText("admin");
+        pwd->clear();
+        login.findChild<QToolButton *>("imgExit")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), link);
+        QTest::keyClick(link, Qt::Key_Return);
+        QWidget *remote = ExistingWindow("TfrmSqlServer");
+        QVERIFY(remote && remote->isVisible());
+        QVERIFY(login.isVisible()); // Enter on the link did not log in
+        QCOMPARE(login.result(), 0);
     }
 
     // A database that cannot be opened: the login offers the backups, newest

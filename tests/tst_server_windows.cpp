@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -175,7 +176,7 @@ private Q_SLOTS:
         {
             TfrmLogin login;
             login.show();
-            QVERIFY(child<QLabel>(&login, "lblSqlServer")->isVisible()); // for everyone
+            QVERIFY(child<QToolButton>(&login, "lblSqlServer")->isVisible()); // for everyone
         }
         QVERIFY(SetCurrentUser({"u", "用户", power}));
         TfrmMain main;

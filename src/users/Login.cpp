@@ -4,6 +4,7 @@
 #include "config/AppPaths.h"
 #include "config/IniHelper.h"
 #include "store/ADOHelper.h"
+#include "users/UserStore.h"
 
 #include <QDir>
 
@@ -80,4 +81,12 @@ std::optional<TCurrentUser> CheckLogin(const QString &typedName, const QString &
         return user;
     }
     return std::nullopt;
+}
+
+bool MayOpenServerSettingsAtLogin(const QString &typedName, const QString &typedPassword)
+{
+    if (!CanConnect(3))
+        return true;
+    const std::optional<TCurrentUser> user = CheckLogin(typedName, typedPassword);
+    return user && user->Power == UserValues::administrator();
 }

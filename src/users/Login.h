@@ -32,3 +32,9 @@ QString TrimPassword(const QString &typed);
 // the answer. A password still stored as plain text is replaced by its hash once
 // it has matched.
 std::optional<TCurrentUser> CheckLogin(const QString &typedName, const QString &typedPassword);
+
+// The server settings move every PC's data. At the login they open for an
+// active administrator's name and password, or for anyone while no database
+// answers to check them against: then they are the way back in, after the
+// server has moved.
+bool MayOpenServerSettingsAtLogin(const QString &typedName, const QString &typedPassword);

@@ -45,6 +45,20 @@ QToolButton *pictureButton(QWidget *parent, const QString &name, const QString &
     return button;
 }
 
+QToolButton *linkButton(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: #2f5d7c; text-decoration: underline; border: none; }"
+                       "QToolButton:focus { background: #dde7ef; border-radius: 3px; }"));
+    return button;
+}
+
 QLabel *panelLabel(QWidget *parent, const QString &name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
@@ -73,27 +87,27 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
     imgLoginUI->setPixmap(svgPixmap(QStringLiteral(":/login/panel.svg"), QSize(379, 277)));
 
     auto *sLabel2 = panelLabel(spnlLoginUI, QStringLiteral("sLabel2"), QStringLiteral("用户名"));
-    sLabel2->setGeometry(40, 88, 70, 26);
+    sLabel2->setGeometry(40, 80, 70, 26);
     cbUserName = new QComboBox(spnlLoginUI);
     cbUserName->setObjectName(QStringLiteral("cbUserName"));
     cbUserName->setEditable(true);
     cbUserName->setInsertPolicy(QComboBox::NoInsert);
-    cbUserName->setGeometry(115, 88, 220, 28);
+    cbUserName->setGeometry(115, 80, 220, 28);
     sLabel2->setBuddy(cbUserName);
 
     auto *sLabel3 = panelLabel(spnlLoginUI, QStringLiteral("sLabel3"), QStringLiteral("密码"));
-    sLabel3->setGeometry(40, 132, 70, 26);
+    sLabel3->setGeometry(40, 118, 70, 26);
     edtPWD = new QLineEdit(spnlLoginUI);
     edtPWD->setObjectName(QStringLiteral("edtPWD"));
     edtPWD->setEchoMode(QLineEdit::Password);
     edtPWD->setToolTip(QStringLiteral("初始密码为空"));
     edtPWD->setPlaceholderText(QStringLiteral("初始密码为空"));
-    edtPWD->setGeometry(115, 132, 220, 28);
+    edtPWD->setGeometry(115, 118, 220, 28);
     sLabel3->setBuddy(edtPWD);
 
     auto *sLabel1 =
         panelLabel(spnlLoginUI, QStringLiteral("sLabel1"), QStringLiteral("最高管理员: admin   默认无密码"));
-    sLabel1->setGeometry(40, 172, 300, 22);
+    sLabel1->setGeometry(40, 152, 300, 20);
     sLabel1->setStyleSheet(QStringLiteral("color: #5b6b77;"));
 
     imgLogin = pictureButton(spnlLoginUI, QStringLiteral("imgLogin"), QStringLiteral(":/login/login.svg"),
@@ -103,32 +117,32 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
     imgLogin->setGeometry(118, 238, 100, 36);
     imgExit->setGeometry(236, 238, 100, 36);
 
-    lblSqlServer = panelLabel(spnlLoginUI, QStringLiteral("lblSqlServer"), QStringLiteral("远程连接"));
-    lblSqlServer->setGeometry(20, 244, 80, 22);
-    // Shown to everyone: it is the way back in when the database server has moved.
+    // Two links above the separator: the server settings, shown to everyone (the
+    // way back in when the database server has moved), and the restore, shown
+    // when the database cannot be opened. Below them only the two buttons, so
+    // nothing overlaps in any state or language.
+    lblSqlServer = linkButton(spnlLoginUI, QStringLiteral("lblSqlServer"), QStringLiteral("远程连接"));
+    btnRestoreBackup =
+        linkButton(spnlLoginUI, QStringLiteral("btnRestoreBackup"), QStringLiteral("从备份还原…"));
+    btnRestoreBackup->setVisible(false);
 
     lblDbState = panelLabel(spnlLoginUI, QStringLiteral("lblDbState"), QString());
-    lblDbState->setGeometry(20, 196, 339, 40);
+    lblDbState->setGeometry(20, 174, 339, 36);
     lblDbState->setWordWrap(true);
     lblDbState->setProperty("noTranslate", true);
     lblDbState->setVisible(false);
-    btnRestoreBackup = new QToolButton(spnlLoginUI);
-    btnRestoreBackup->setObjectName(QStringLiteral("btnRestoreBackup"));
-    btnRestoreBackup->setText(QStringLiteral("从备份还原…"));
-    btnRestoreBackup->setAutoRaise(true);
-    btnRestoreBackup->setCursor(Qt::PointingHandCursor);
-    btnRestoreBackup->setGeometry(12, 243, 100, 28);
-    btnRestoreBackup->setVisible(false);
 
     connect(imgLogin, &QToolButton::clicked, this, &TfrmLogin::actLoginExecute);
     connect(imgExit, &QToolButton::clicked, this, &TfrmLogin::imgExitClick);
     connect(btnRestoreBackup, &QToolButton::clicked, this, &TfrmLogin::btnRestoreBackupClick);
+    connect(lblSqlServer, &QToolButton::clicked, this, &TfrmLogin::lblSqlServerClick);
     cbUserName->installEventFilter(this);
     edtPWD->installEventFilter(this);
     setTabOrder(cbUserName, edtPWD);
     setTabOrder(edtPWD, imgLogin);
     setTabOrder(imgLogin, imgExit);
-    setTabOrder(imgExit, btnRestoreBackup);
+    setTabOrder(imgExit, lblSqlServer);
+    setTabOrder(lblSqlServer, btnRestoreBackup);
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
@@ -146,6 +160,17 @@ void TfrmLogin::resizeEvent(QResizeEvent *event)
 void TfrmLogin::centrePanel()
 {
     spnlLoginUI->move((width() - spnlLoginUI->width()) / 2, (height() - spnlLoginUI->height()) / 2);
+}
+
+// Side by side at their texts' widths, which the language decides.
+void TfrmLogin::placeLinks()
+{
+    constexpr int top = 212;
+    constexpr int height = 22;
+    const QSize server = lblSqlServer->sizeHint();
+    lblSqlServer->setGeometry(16, top, server.width(), height);
+    const QSize restore = btnRestoreBackup->sizeHint();
+    btnRestoreBackup->setGeometry(lblSqlServer->geometry().right() + 12, top, restore.width(), height);
 }
 
 void TfrmLogin::showEvent(QShowEvent *event)
@@ -174,6 +199,7 @@ void TfrmLogin::showDatabaseState(const QString &note)
     lblDbState->setToolTip(open ? state : DatabaseFailureText().replace('\r', '\n'));
     lblDbState->setVisible(!state.isEmpty());
     btnRestoreBackup->setVisible(!open);
+    placeLinks();
 }
 
 void TfrmLogin::BindUserNameCombo(QComboBox *box)
@@ -223,6 +249,12 @@ void TfrmLogin::imgExitClick()
 
 void TfrmLogin::lblSqlServerClick()
 {
+    if (!MayOpenServerSettingsAtLogin(cbUserName->currentText(), edtPWD->text())) {
+        MsgHint(QStringLiteral(
+            "只有管理员可以修改远程连接：请先在上面填写管理员的用户名和密码，再点【远程连接】。"));
+        edtPWD->setFocus();
+        return;
+    }
     ShowWindowOf<TfrmSqlServer>(this);
 }
 
@@ -258,7 +290,11 @@ void TfrmLogin::restoredFromBackup()
 bool TfrmLogin::handleKey(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        actLoginExecute();
+        // Enter presses the link or button that has the keyboard; elsewhere it logs in.
+        if (auto *button = qobject_cast<QToolButton *>(focusWidget()); button && button != imgLogin)
+            button->click();
+        else
+            actLoginExecute();
         return true;
     }
     if (key == Qt::Key_Escape) {

@@ -33,6 +33,7 @@ protected:
 
 private:
     void centrePanel();
+    void placeLinks();
     bool handleKey(int key);
     void BindUserNameCombo(QComboBox *box);
     // Says on the panel why the database cannot be used, and offers the restore;
@@ -47,7 +48,7 @@ private:
     QLineEdit *edtPWD = nullptr;
     QToolButton *imgLogin = nullptr;
     QToolButton *imgExit = nullptr;
-    QLabel *lblSqlServer = nullptr;
+    QToolButton *lblSqlServer = nullptr; // a link: the way to the server settings
     QLabel *lblDbState = nullptr;
     QToolButton *btnRestoreBackup = nullptr;
     bool m_exitRequested = false;
