@@ -15,7 +15,7 @@ shift || true
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(ini language fr3 expression scramble money)
+  targets=(ini language fr3 expression scramble money workbook)
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DTAVRIN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \

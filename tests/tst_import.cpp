@@ -268,6 +268,8 @@ private Q_SLOTS:
                                    << "设有打开密码";
         QTest::newRow("xls with a password") << "protected"
                                              << "工作簿受密码保护，请先在 Excel 中取消密码再导入：";
+        QTest::newRow("xls that crashes FreeXL") << "freexl"
+                                                 << "无法读取工作簿：读取时出错中止，工作簿可能已损坏";
         QTest::newRow("damaged OLE file") << "ole"
                                           << "已损坏或不完整";
     }
@@ -312,6 +314,9 @@ private Q_SLOTS:
             worksheet_write_string(sheet, 0, 0, "title", nullptr);
             worksheet_write_string(sheet, Workbook::MaxRows, 1, "one row too many", nullptr);
             QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+        } else if (kind == "freexl") {
+            // A workbook of ours with two bytes changed; FreeXL frees a wild pointer on it.
+            QVERIFY(QFile::copy(kFixtures + "/../../../fuzz/crashes/workbook/freexl-bad-free.xls", path));
         } else if (kind == "protected") {
             QVERIFY(QFile::copy(fixture("protected.xls"), path));
         } else if (kind == "encrypted" || kind == "ole") {

@@ -714,9 +714,61 @@ def copy_as_new(session, a11y):
                       % (line_rows(session, new_number), line_rows(session, number), want))
 
 
+def import_reordered_titles(session, a11y):
+    """基础资料 → 批量导入客户信息 with a workbook whose title row names the
+    columns in another order: each column goes into its own field, the window
+    says how it read them, and a code already on file is named afterwards."""
+    import zipfile
+
+    def inline(ref, text):
+        return '<c r="%s" t="inlineStr"><is><t>%s</t></is></c>' % (ref, text)
+
+    rows = [["客户名称", "助记码", "客户电话", "联系人", "送货地址"],
+            ["华东五金", "HD01", "0755-1234", "王五", "深圳南山"],
+            ["西城建材", "KH007", "13900001111", "赵六", "北京西城"]]
+    sheet = "".join('<row r="%d">%s</row>' % (r + 1, "".join(inline("ABCDE"[c] + str(r + 1), text)
+                                                            for c, text in enumerate(row)))
+                    for r, row in enumerate(rows))
+    ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    rels = '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">%s</Relationships>'
+    path = os.path.join(session.home, "customers.xlsx")
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("_rels/.rels", rels % ('<Relationship Id="rId1" Type="%sofficeDocument" '
+                                          'Target="xl/workbook.xml"/>' % rel))
+        z.writestr("xl/workbook.xml", '<workbook %s xmlns:r="%s"><sheets><sheet name="客户" sheetId="1" '
+                                      'r:id="rId1"/></sheets></workbook>' % (ns, rel[:-1]))
+        z.writestr("xl/_rels/workbook.xml.rels", rels % ('<Relationship Id="rId1" Type="%sworksheet" '
+                                                         'Target="worksheets/sheet1.xml"/>' % rel))
+        z.writestr("xl/worksheets/sheet1.xml", "<worksheet %s><sheetData>%s</sheetData></worksheet>" % (ns, sheet))
+
+    main = log_in(session, a11y)
+    session.click(*a11y.centre(a11y.wait("基础资料", within=a11y.wait("Tavrin", "frame"))))
+    session.click(*a11y.centre(a11y.wait("批量导入客户信息", "menu item")))
+    window = session.wait_window("批量导入客户信息")
+    session.activate(window)
+    frame = a11y.wait("批量导入客户信息")
+    box = a11y.wait("Excel", "text", within=frame)
+    session.click(*a11y.centre(box))
+    session.key("ctrl+a")
+    session.type(path)
+    wait_for("the path in its box", lambda: a11y.content(box) == path)
+    session.click(*a11y.centre(a11y.wait("开始导入", "push button", within=frame)))
+    answer(session, a11y, "提示", "确定", expect="第 3 行：助记码「KH007」已用于客户「客户007」")
+    stored = session.query("SELECT Code, CustomerName, CustomerRealName, CustomerPhone, CustomerAddress "
+                           "FROM tb_Customer WHERE CustomerName IN ('华东五金', '西城建材') ORDER BY id")
+    if stored != [("HD01", "华东五金", "王五", "0755-1234", "深圳南山"),
+                  ("KH007", "西城建材", "赵六", "13900001111", "北京西城")]:
+        raise Failure("stored %r" % stored)
+    told = [a11y.text(node) for node in a11y._walk(frame) if a11y.text(node).startswith("按标题行读取")]
+    if not told or "客户名称=A列" not in told[0] or "助记码=B列" not in told[0]:
+        raise Failure("the window says %r about the columns" % told)
+    session.activate(main)
+
+
 CASES = {f.__name__: f for f in (keyboard_note, mouse_picker, change_and_pdf, exit_backup, delete_and_restore,
                                   correct_with_enter, enter_in_customer_refused, search_among_300,
-                                  print_three_to_pdf, copy_as_new, customer_code_prefix)}
+                                  print_three_to_pdf, copy_as_new, customer_code_prefix, import_reordered_titles)}
 
 
 def main():
