@@ -311,6 +311,12 @@ private Q_SLOTS:
         addNote("A1", {});
         QVERIFY(!PrepareDeliveryPrint("A1", "缺少", print, &message));
         QVERIFY(message.contains("缺少.fr3"));
+        // A template cut short: the preview and the printer get nothing to show.
+        const QByteArray whole(kTemplate);
+        writeTemplate("截断", whole.left(whole.indexOf("</TfrxPageHeader>")).constData());
+        QVERIFY(!PrepareDeliveryPrint("A1", "截断", print, &message));
+        QVERIFY2(message.startsWith("无法读取模板：") && message.endsWith("模板不完整，第 7 行"),
+                 qPrintable(message));
     }
 
     void templateListing()
@@ -384,7 +390,9 @@ private Q_SLOTS:
         QVERIFY(run.waitForFinished(60000));
         QCOMPARE(run.exitCode(), 1);
         const QString error = QString::fromUtf8(run.readAllStandardError());
-        QVERIFY2(error.contains("模板不完整，第 10 行"), qPrintable(error));
+        QVERIFY2(error.contains("无法读取模板：" + TemplateFile("截断") +
+                                "：文件在元素 <TfrxMemoView> 的标记中间结束，模板不完整，第 10 行"),
+                 qPrintable(error));
         QVERIFY(!QFile::exists(pdf));
     }
 

@@ -6,6 +6,7 @@
 #include "report/ReportValues.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGridLayout>
@@ -78,11 +79,15 @@ public:
               const TDesignerCanvas *canvas, bool onFirstPage)
         : m_band(band), m_rect(rect), m_repeats(repeats), m_canvas(canvas)
     {
-        m_title = BandKindTitle(b.kind) + QStringLiteral("：") + b.name;
+        // The title, and shorter forms for a label too narrow at small zoom.
+        const QString named = BandKindTitle(b.kind) + QStringLiteral("：") + b.name;
+        QString full = named;
         if (!b.dataSetName.isEmpty())
-            m_title += QStringLiteral("（") + b.dataSetName + QStringLiteral("）");
+            full += QStringLiteral("（") + b.dataSetName + QStringLiteral("）");
         if (!onFirstPage)
-            m_title += QStringLiteral(" · 不在第一页");
+            full += QStringLiteral(" · 不在第一页");
+        m_titles = {full, named, BandKindTitle(b.kind)};
+        setToolTip(full);
         setZValue(2);
     }
     int type() const override { return BandType; }
@@ -116,11 +121,25 @@ public:
                            qMax(14.0, m_rect.height()));
         painter->fillRect(label, selected ? QColor(0, 120, 215) : QColor(225, 232, 242));
         painter->setPen(selected ? Qt::white : QColor(30, 50, 80));
+        // The title in screen pixels, whatever the zoom: one line in the
+        // label's height, the longest form that fits its width, else shortened
+        // with "…" (the tool tip has it whole).
+        painter->save();
+        const QRectF box = painter->worldTransform().mapRect(label.adjusted(4, 1, -2, -1));
+        painter->resetTransform();
         QFont font = painter->font();
-        font.setPixelSize(11);
+        font.setPixelSize(int(qBound(6.0, box.height() - 2, 12.0)));
         painter->setFont(font);
-        painter->drawText(label.adjusted(4, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                          m_title);
+        const QFontMetricsF metrics(font);
+        QString shown = metrics.elidedText(m_titles.last(), Qt::ElideRight, box.width());
+        for (const QString &title : m_titles) {
+            if (metrics.horizontalAdvance(title) <= box.width()) {
+                shown = title;
+                break;
+            }
+        }
+        painter->drawText(box, Qt::AlignLeft | Qt::AlignTop, shown);
+        painter->restore();
     }
 
 private:
@@ -128,7 +147,7 @@ private:
     QRectF m_rect;
     QList<double> m_repeats;
     const TDesignerCanvas *m_canvas;
-    QString m_title;
+    QStringList m_titles; // longest first
 };
 
 class TObjectItem : public QGraphicsItem

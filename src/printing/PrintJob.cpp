@@ -91,7 +91,8 @@ bool PrepareDeliveryPrint(const QString &deliveryNO, const QString &templateName
     TDeliveryPrint result;
     QString error;
     if (!LoadFr3(file, result.report, &error))
-        return fail(QStringLiteral("无法读取打印模板 ") + file + QStringLiteral("：") + error);
+        return fail(QStringLiteral("无法读取模板：") + QDir::toNativeSeparators(file) + QStringLiteral("：") +
+                    error);
     const QVariantMap setting = PrintSettingRow(&ok);
     if (!ok)
         return fail(QStringLiteral("读取打印设置失败，没有打印。"));
@@ -188,7 +189,8 @@ bool PrepareSamplePrint(const QString &templateName, TDeliveryPrint &print, QStr
     TDeliveryPrint result;
     QString error;
     if (!LoadFr3(file, result.report, &error))
-        return fail(QStringLiteral("无法读取打印模板 ") + file + QStringLiteral("：") + error);
+        return fail(QStringLiteral("无法读取模板：") + QDir::toNativeSeparators(file) + QStringLiteral("：") +
+                    error);
     result.deliveryNO = QStringLiteral("示例");
     result.templateName = templateName;
     result.options = ReadPrintOptions();
