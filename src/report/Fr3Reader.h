@@ -9,7 +9,9 @@
 // XML parser: older files (an XML declaration without standalone=) may hold the
 // memo Text in UTF-8 and every other attribute in the Windows code page (GBK),
 // bytes a strict parser rejects; an older file that is valid UTF-8 throughout is
-// read as UTF-8. Newer files are UTF-8 throughout.
+// read as UTF-8. Newer files are UTF-8 throughout. The structure must be
+// well-formed to the file's end (a file cut short is refused, naming the line);
+// a lone "&" is read as itself.
 
 // Files larger than this, nested deeper, or holding more elements and attributes
 // in all are refused with a message: no template comes near them, and reading,
