@@ -68,7 +68,7 @@ QCategoryAxis *dateAxis(const QList<TStatChartPoint> &points)
     const qsizetype step = qMax<qsizetype>(1, (points.size() + 11) / 12);
     for (qsizetype i = 0; i < points.size(); i += step)
         axis->append(points[i].label, double(i));
-    axis->setRange(points.size() > 1 ? 0.0 : -0.5, points.size() > 1 ? double(points.size() - 1) : 0.5);
+    axis->setRange(-0.5, double(points.size()) - 0.5); // the end points whole, not halved by the edge
     if (points.size() > 6)
         axis->setLabelsAngle(-45);
     return axis;

@@ -317,6 +317,10 @@ int TStatModel::columnCount(const QModelIndex &parent) const
 
 bool TStatModel::seek(int row) const
 {
+    // A closed connection takes its driver along; the server's driver would
+    // still hand out the rows of the freed result.
+    if (!m_query.driver())
+        return false;
     if (m_query.at() == row)
         return true;
     return m_query.seek(row);
