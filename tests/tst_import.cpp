@@ -776,6 +776,13 @@ private Q_SLOTS:
         QVERIFY(job);
         QCOMPARE(job->columnsText(),
                  QString("按标题行读取：产品名称=B列，单位=C列，单价=A列；表中没有助记码、备注，留空。"));
+        // Titles the import does not know, read by their place, say so.
+        QVERIFY(WorkbookWriter::write(titled, WorkbookWriter::withTitle({{"P1", "垫片", "包", 1}})));
+        job = jobFor(TImportKind::Products, titled);
+        QVERIFY(job);
+        QCOMPARE(job->columnsText(),
+                 QString("按标题行读取：助记码=A列，产品名称=B列（按位置），单位=C列（按位置），"
+                         "单价=D列（按位置），备注=E列（按位置）。"));
     }
 
     // A code that another customer or product already has is stored as the

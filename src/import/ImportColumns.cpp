@@ -97,8 +97,11 @@ std::optional<TColumnMap> Map(TImportKind kind, const TWorkbook &book, QString *
     for (int f = 0; f < titles.size(); ++f)
         inPlace = inPlace && (map.columns[f] == 0 || map.columns[f] == f + 1);
     if (inPlace) {
-        for (int f = 0; f < titles.size(); ++f)
+        map.byPlace = QList<bool>(titles.size(), false);
+        for (int f = 0; f < titles.size(); ++f) {
+            map.byPlace[f] = map.columns[f] == 0;
             map.columns[f] = f + 1;
+        }
         return map;
     }
     QStringList missing;
@@ -123,6 +126,8 @@ QString Describe(TImportKind kind, const TColumnMap &map)
     for (int f = 0; f < titles.size(); ++f) {
         if (map.columns[f] == 0)
             missing << titles[f];
+        else if (map.byPlace.value(f))
+            parts << QStringLiteral("%1=%2列（按位置）").arg(titles[f], ColumnName(map.columns[f]));
         else
             parts << QStringLiteral("%1=%2列").arg(titles[f], ColumnName(map.columns[f]));
     }

@@ -18,6 +18,7 @@ struct TColumnMap
     bool titled = true;   // row 1 is a title row
     int firstDataRow = 2; // the first row to store
     QList<int> columns;   // the sheet column (from 1) of each field in import order; 0 when missing
+    QList<bool> byPlace;  // read from the template's place under a title that is not the template's
 };
 
 namespace ImportColumns {
