@@ -994,6 +994,9 @@ private Q_SLOTS:
         QVERIFY(designer.lastPreview);
         QCOMPARE(designer.lastPreview->pageCount(), 1);
         QVERIFY(designer.lastPreview->windowTitle().contains("N-7"));
+        // Inside the screen, as small as the test screen is.
+        const QRect area = designer.lastPreview->screen()->availableGeometry();
+        QVERIFY(area.contains(designer.lastPreview->geometry()));
         QVERIFY(designer.design()->isModified());
         designer.lastPreview->close();
 

@@ -10,6 +10,7 @@
 #include "report/ReportValues.h"
 #include "store/Messages.h"
 #include "widgets/ApplyLanguage.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -279,6 +280,7 @@ int TfrmDesigner::exec()
         MsgError(QStringLiteral("无法读取模板：") + m_loadError);
         return QDialog::Rejected;
     }
+    PlaceWindow(this, parentWidget()); // over the template window and inside the screen
     return QDialog::exec();
 }
 
@@ -425,6 +427,7 @@ void TfrmDesigner::preview()
     }
     auto *window = new TfrmPreview(print, this);
     window->setWindowModality(Qt::WindowModal);
+    PlaceWindow(window, this);
     window->show();
     lastPreview = window;
 }
@@ -440,6 +443,7 @@ void TfrmDesigner::alignmentTest()
     auto *window = new TfrmPreview(print, this);
     window->setWindowTitle(QStringLiteral("打印对齐测试"));
     window->setWindowModality(Qt::WindowModal);
+    PlaceWindow(window, this);
     window->show();
     lastPreview = window;
 }
