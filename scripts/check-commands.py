@@ -27,6 +27,9 @@ INDIRECT = {
     "fc-list": "the font checks of the print tests",
 }
 
+# Tools a script installs itself before it uses them.
+SELF_INSTALLED = {"debootstrap"}
+
 # What the README takes for granted on a new machine.
 PREMISE = {"git", "make", "sudo", "ca-certificates"}
 
@@ -145,23 +148,36 @@ def allowed_packages(source):
     return closure
 
 
-def owning_package(path):
-    for candidate in {path, os.path.realpath(path), re.sub(r"^/usr(?=/s?bin/)", "", path)}:
-        out = subprocess.run(["dpkg-query", "-S", candidate], capture_output=True, text=True).stdout
-        if out:
-            return out.split(":")[0].split(",")[0].strip()
-    return None
+def candidates(path):
+    """The names dpkg may know the program by (merged /usr: /bin and /usr/bin alike)."""
+    return [path, os.path.realpath(path), re.sub(r"^/usr(?=/s?bin/)", "", path)]
+
+
+def owning_packages(paths):
+    """Path -> package, asked of dpkg in one go."""
+    asked = sorted({c for path in paths for c in candidates(path)})
+    out = subprocess.run(["dpkg-query", "-S", *asked], capture_output=True, text=True).stdout
+    owner = {}
+    for line in out.splitlines():
+        packages, _, path = line.partition(": ")
+        owner.setdefault(path.strip(), packages.split(",")[0].split(":")[0].strip())
+    return {path: next((owner[c] for c in candidates(path) if c in owner), None) for path in paths}
 
 
 def main():
     source = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     allowed = allowed_packages(source)
     problems = []
+    found = {}
     for command, where in sorted(gather(source).items()):
-        path = command if command.startswith("/") else shutil.which(command)
-        if not path or not os.path.isabs(path) or not os.path.exists(path) or path.startswith(source):
+        if command in SELF_INSTALLED:
             continue
-        package = owning_package(path)
+        path = command if command.startswith("/") else shutil.which(command)
+        if path and os.path.isabs(path) and os.path.exists(path) and not path.startswith(source):
+            found[command] = (path, where)
+    owners = owning_packages([path for path, _ in found.values()])
+    for command, (path, where) in sorted(found.items()):
+        package = owners[path]
         if package is None:
             problems.append("%s (%s, used in %s) belongs to no Debian package" % (command, path, where))
         elif package not in allowed:
