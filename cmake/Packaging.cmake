@@ -33,7 +33,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time rather than linked, so the shared-library scan cannot see
 # them: the database driver, the X11 window plugin, the fonts templates name.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, fonts-noto-cjk, fonts-liberation2")
-# Chinese buttons in Qt's own dialogs, and the calculator of the menu.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# The PostgreSQL driver of the server mode (several PCs on one database): the
+# local file needs only the SQLite driver, so the server's is recommended, which
+# apt installs by default; without it the login names the missing driver.
+# Chinese buttons in Qt's own dialogs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, qt6-translations-l10n")
+# The calculator of the menu.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "galculator | gnome-calculator | kcalc | xcalc")
 include(CPack)

@@ -367,6 +367,38 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pdf + "3"));
     }
 
+    // A database that does not open: the reason, in either mode, and the file
+    // where there is one.
+    void commandLineSaysWhyTheDatabaseDidNotOpen_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("damaged file") << false << "数据库无法打开：不是数据库文件，或文件已损坏（";
+        QTest::newRow("server unreachable") << true << "数据库无法打开：无法连接数据库服务器：";
+    }
+    void commandLineSaysWhyTheDatabaseDidNotOpen()
+    {
+        QFETCH(bool, server);
+        QFETCH(QString, reason);
+        TTestEnv env(false);
+        if (server) {
+            IniWriteString("SqlServer", "Enabled", "1");
+            IniWriteString("SqlServer", "DataSource", env.home() + "/no-server-here");
+        } else {
+            QFile f(AppPaths::databaseFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("this is no database");
+        }
+        QProcess run;
+        run.start(TAVRIN_PRINT_EXE, {"--note", "A1", "--out", env.home() + "/out.pdf"});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 1);
+        const QString said = QString::fromUtf8(run.readAllStandardError());
+        QVERIFY2(said.contains(reason), qPrintable(said));
+        QVERIFY(!said.contains("Data.db") || !server);
+        QVERIFY(!QFile::exists(env.home() + "/out.pdf"));
+    }
+
     // A template cut short prints nothing, neither a note nor sample data:
     // tavrin-print says why, with the line where the file breaks, and writes no PDF.
     void commandLineRefusesACutTemplate_data()

@@ -10,6 +10,7 @@
 #include "delivery/DeliveryStore.h"
 #include "maintenance/DatabaseBackup.h"
 #include "store/ADOHelper.h"
+#include "store/DataChanges.h"
 #include "store/Engine.h"
 #include "store/Schema.h"
 #include "store/SharedSettings.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -477,6 +479,30 @@ private Q_SLOTS:
         QVERIFY(ServerTestEnv::run(ServerTestEnv::attachedDatabase(),
                                    "UPDATE tb_Product SET Name = Name || '1'")); // no row: still a write
         QVERIFY(!(CurrentDatabaseState() == before));
+    }
+
+    // The server announces each write as it commits: another PC's reaches this
+    // PC's lists without a poll, this PC's own is announced once, when made. A
+    // server made before the notices gets them at the next start.
+    void anotherPcsWritesAreAnnounced()
+    {
+        TTestEnv env;
+        const QString database = ServerTestEnv::attachedDatabase();
+        QVERIFY(ServerTestEnv::run(database,
+                                   "CREATE OR REPLACE FUNCTION tavrin_data_changed() RETURNS trigger "
+                                   "LANGUAGE plpgsql AS $$ BEGIN PERFORM nextval('tavrin_data_version'); "
+                                   "RETURN NULL; END $$"));
+        CloseDatabase();
+        QVERIFY2(OpenDatabase(), qPrintable(DatabaseOpenError()));
+        QVERIFY(ServerNoticesActive());
+        QSignalSpy changes(&TDataChanges::instance(), &TDataChanges::tableChanged);
+        QVERIFY(ServerTestEnv::run(database, "INSERT INTO tb_Product (Code, Name) VALUES ('P1', '螺丝')"));
+        QTRY_VERIFY_WITH_TIMEOUT(changes.contains(QVariantList{"tb_Product"}), 1000);
+        changes.clear();
+        QVERIFY(InsertSql("INSERT INTO tb_Remark (Name) VALUES (?)", {"快递"}));
+        QTest::qWait(300); // time for a notice of our own to come back, were it not skipped
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().first().toString(), QString("tb_Remark"));
     }
 };
 

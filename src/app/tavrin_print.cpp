@@ -13,6 +13,7 @@
 #include "report/ReportWarnings.h"
 #include "store/ADOHelper.h"
 #include "store/Messages.h"
+#include "store/ServerSettings.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -103,8 +104,15 @@ int main(int argc, char *argv[])
     InstallPromptHandler(&report);
     AppPaths::seedShippedFiles();
     // Sample data needs no database, only the settings (part label, chosen template).
-    if (!sampleData && !OpenDatabase())
-        return fail(QStringLiteral("cannot open the database ") + AppPaths::databaseFile());
+    // The reason, in either mode: a server that cannot be reached, a missing
+    // driver, a damaged file (named: the server mode uses none).
+    if (!sampleData && !OpenDatabase()) {
+        const QString where = ServerModeEnabled() ? QString()
+                                                  : QStringLiteral("（") +
+                                                        QDir::toNativeSeparators(AppPaths::databaseFile()) +
+                                                        QStringLiteral("）");
+        return fail(QStringLiteral("数据库无法打开：") + DatabaseOpenError() + where);
+    }
 
     const QString templateName = parser.isSet(templ) ? parser.value(templ) : ChosenTemplateName();
     QString message;

@@ -84,6 +84,10 @@ void TProductIndex::invalidate()
 
 bool TProductIndex::loadIfStale()
 {
+    // On a server that announces writes the notices keep m_stale true to the
+    // data, and a keystroke costs no round trip for the change counter.
+    if (!m_stale && ServerNoticesActive())
+        return true;
     const TDatabaseState state = CurrentDatabaseState();
     if (!m_stale && state == m_loadedFrom)
         return true;

@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSqlDriver>
 
 namespace {
 
@@ -72,6 +74,8 @@ QSqlDatabase openConnection(const QString &path, bool readOnly)
     return db;
 }
 
+bool g_noticesActive = false; // the open server connection listens for other PCs' writes
+
 void dropConnection()
 {
     if (!QSqlDatabase::contains(kConnection))
@@ -82,6 +86,7 @@ void dropConnection()
     }
     QSqlDatabase::removeDatabase(kConnection);
     g_transactionDepth = 0;
+    g_noticesActive = false;
 }
 
 QString g_openError;
@@ -180,6 +185,33 @@ bool failOpen(const QString &why)
     return false;
 }
 
+// Other PCs' writes arrive as notices on the connection's socket, read by the
+// event loop; each is announced as if this PC had written the table. Notices
+// of our own writes are skipped: those were announced when made.
+void listenForServerNotices()
+{
+    g_noticesActive = false;
+    QSqlDatabase db = Database();
+    if (!Schema::EnsureServerNotices(db))
+        return;
+    QSqlDriver *driver = db.driver();
+    if (!driver->subscribedToNotifications().contains(Schema::ServerNoticeChannel()) &&
+        !driver->subscribeToNotification(Schema::ServerNoticeChannel()))
+        return;
+    // One handler per driver: a reconnect keeps the driver and subscribes again.
+    static QPointer<QSqlDriver> listening;
+    if (listening != driver) {
+        QObject::connect(driver, &QSqlDriver::notification, driver,
+                         [](const QString &, QSqlDriver::NotificationSource source, const QVariant &payload) {
+                             if (source == QSqlDriver::OtherSource)
+                                 TDataChanges::instance().notify(
+                                     Schema::CanonicalTableName(payload.toString()));
+                         });
+        listening = driver;
+    }
+    g_noticesActive = true;
+}
+
 // Opens the server database named by the settings. An empty database gets the
 // tables and the shipped rows; one that holds anything else is refused and left
 // as it is.
@@ -195,14 +227,17 @@ bool openServer()
         content = Schema::ExamineServer(db, &why);
         if (content == Schema::TServerContent::Empty && !Schema::CreateOnServer(db, &why))
             content = Schema::TServerContent::Empty;
-        else if (content == Schema::TServerContent::Empty)
+        else if (content == Schema::TServerContent::Empty) {
+            listenForServerNotices();
             return true;
+        }
     }
     switch (content) {
     case Schema::TServerContent::Ours: {
         QSqlDatabase db = Database();
         if (!Schema::MigrateServer(db, &why))
             return failOpen(QStringLiteral("无法升级数据库：") + why);
+        listenForServerNotices();
         return true;
     }
     case Schema::TServerContent::Empty:
@@ -232,7 +267,13 @@ bool reconnectServer()
     }
     g_openError.clear();
     QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT 1")) && q.next();
+    if (!q.exec(QStringLiteral("SELECT 1")) || !q.next())
+        return false;
+    // A new session listens afresh; what other PCs wrote meanwhile went unheard.
+    listenForServerNotices();
+    for (const QString &table : Schema::TableNames())
+        TDataChanges::instance().notify(table);
+    return true;
 }
 
 } // namespace
@@ -480,6 +521,11 @@ qint64 LastInsertId()
     if (q.exec(QStringLiteral("SELECT last_insert_rowid()")) && q.next())
         return q.value(0).toLongLong();
     return 0;
+}
+
+bool ServerNoticesActive()
+{
+    return Engine::IsServer() && g_noticesActive;
 }
 
 TDatabaseState CurrentDatabaseState()

@@ -83,6 +83,11 @@ struct TDatabaseState
 };
 TDatabaseState CurrentDatabaseState();
 
+// Whether the server tells this PC of every other PC's write as it commits
+// (TDataChanges then announces it): what is kept in memory needs no check of
+// the change counter before use.
+bool ServerNoticesActive();
+
 // "函数名：…\r异常类名：…\r异常信息：…" in a plain box. A statement the system
 // refused because the database file can only be read gets no such report: the
 // clerk reads ReadOnlyWriteText() instead, once for all the statements of one

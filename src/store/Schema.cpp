@@ -550,6 +550,17 @@ bool createServerTable(QSqlDatabase &db, const TableDef &def, QString *why)
 
 // Every write moves the server's write counter, so a PC that keeps rows in
 // memory knows when another PC changed them.
+// Run after each writing statement on every table: moves the change counter and
+// tells the PCs that listen which table was written (delivered at commit).
+QString changeFunctionSql()
+{
+    return QStringLiteral(
+               "CREATE OR REPLACE FUNCTION tavrin_data_changed() RETURNS trigger LANGUAGE plpgsql AS "
+               "$$ BEGIN PERFORM nextval('tavrin_data_version'); "
+               "PERFORM pg_notify('%1', TG_TABLE_NAME); RETURN NULL; END $$")
+        .arg(Schema::ServerNoticeChannel());
+}
+
 bool createServerTrigger(QSqlDatabase &db, const TableDef &def, QString *why)
 {
     return plain(db,
@@ -687,8 +698,7 @@ bool CreateOnServer(QSqlDatabase &db, QString *why)
         // Every write moves the counter, so a PC that keeps rows in memory knows
         // when another PC changed them.
         "CREATE SEQUENCE tavrin_data_version",
-        "CREATE FUNCTION tavrin_data_changed() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$ BEGIN PERFORM nextval('tavrin_data_version'); RETURN NULL; END $$",
+        changeFunctionSql(),
     };
     for (const QString &sql : rest)
         if (!plain(db, sql, why))
@@ -711,6 +721,36 @@ bool CreateOnServer(QSqlDatabase &db, QString *why)
         !run(db, "INSERT INTO tb_PrintSetting (id) VALUES (1)", {}, why))
         return fail();
     return plain(db, QStringLiteral("COMMIT"), why) || fail();
+}
+
+QString ServerNoticeChannel()
+{
+    return QStringLiteral("tavrin_changes");
+}
+
+QString CanonicalTableName(const QString &name)
+{
+    for (const QString &table : TableNames())
+        if (table.compare(name, Qt::CaseInsensitive) == 0)
+            return table;
+    return QString();
+}
+
+bool EnsureServerNotices(QSqlDatabase &db)
+{
+    QSqlQuery source(db);
+    if (!source.exec(QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = 'tavrin_data_changed'")) ||
+        !source.next())
+        return false;
+    if (source.value(0).toString().contains(QStringLiteral("pg_notify")))
+        return true;
+    // Servers made before the notices: the first PC that may replaces the function.
+    if (!beginBuilding(db, nullptr))
+        return false;
+    if (plain(db, changeFunctionSql(), nullptr) && plain(db, QStringLiteral("COMMIT"), nullptr))
+        return true;
+    plain(db, QStringLiteral("ROLLBACK"), nullptr);
+    return false;
 }
 
 bool MigrateServer(QSqlDatabase &db, QString *why)

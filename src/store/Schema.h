@@ -77,6 +77,16 @@ QString SharedSettingsTable();
 // The statement that reads the server's write counter.
 QString ServerDataVersionSql();
 
+// The channel on which the server announces each write, the payload being the
+// table's name in lower case; CanonicalTableName gives it back as our code
+// spells it (empty for a table not ours).
+QString ServerNoticeChannel();
+QString CanonicalTableName(const QString &name);
+
+// Makes the server's change function announce writes, on servers made before
+// it did; false when it cannot (the account may not replace the function).
+bool EnsureServerNotices(QSqlDatabase &db);
+
 // Brings a server database of an older version up to the current one (the
 // tables added since), in its own transaction.
 bool MigrateServer(QSqlDatabase &db, QString *why = nullptr);

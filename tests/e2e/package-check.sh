@@ -29,6 +29,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6sql6 libsodium libxlsxwriter libqt6sql6-sqlite qt6-qpa-plugins fonts-noto-cjk; do
   grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
+# The server mode's driver comes with a default install.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q "libqt6sql6-psql" <<<"$recommends" || fail "Recommends lacks libqt6sql6-psql: $recommends"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
