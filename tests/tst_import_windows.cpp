@@ -237,6 +237,8 @@ private Q_SLOTS:
                                    << "已损坏或不完整";
         QTest::newRow("zip without a workbook") << "zip"
                                                 << "压缩包中没有工作簿";
+        QTest::newRow("xls that crashes its reader") << "crash"
+                                                     << "无法读取工作簿：读取时出错中止，工作簿可能已损坏";
         QTest::newRow("title row naming no column")
             << "titles"
             << "请在第一行写上这些标题（顺序不限）：助记码、产品名称、单位、单价、备注";
@@ -250,6 +252,8 @@ private Q_SLOTS:
         const QString path = dir.filePath("book.xlsx");
         if (kind == "zip") {
             QVERIFY(QFile::copy(kFixtures + "/not-a-workbook.zip", path));
+        } else if (kind == "crash") {
+            QVERIFY(QFile::copy(kFixtures + "/../../../fuzz/crashes/workbook/freexl-bad-free.xls", path));
         } else if (kind == "titles") {
             QVERIFY(WorkbookWriter::write(path, {{"Code", "Product", "Price"}, {"P1", "螺丝", "x"}}));
         } else {
