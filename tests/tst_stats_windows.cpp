@@ -527,6 +527,29 @@ private Q_SLOTS:
         QVERIFY(env.prompts.shown.isEmpty());
     }
 
+    // The lines of a listed note, once the database is out of reach: said,
+    // and no lines that would pass for the note's.
+    void linesOutOfReachAreSaid()
+    {
+        TTestEnv env;
+        fixToday();
+        addMarchNotes();
+        TfrmStatDelivery window;
+        auto *sgDetail = Child<QTableView>(&window, "sgDetail");
+        auto *sgMain = Child<QTableView>(&window, "sgMain");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Child<QPushButton>(&window, "btnStat")->click();
+        clickRow(sgMain, 1);
+        QCOMPARE(sgDetail->model()->rowCount(), 2);
+        QTest::keyClick(sgMain, Qt::Key_Up); // the keys move through the notes too
+        QCOMPARE(column(sgDetail->model(), 1), QStringList{"M1"});
+        Database().close(); // the rows on screen are read; the database is gone
+        clickRow(sgMain, 0);
+        QCOMPARE(env.prompts.texts(), QStringList{StatUnreachableText()});
+        QCOMPARE(sgDetail->model()->rowCount(), 0);
+    }
+
     void exportFromTheWindow()
     {
         TTestEnv env;

@@ -1,6 +1,10 @@
 #include "stats/ufrmStatDelivery.h"
 
+#include "store/ADOHelper.h"
+#include "store/Messages.h"
+
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSplitter>
@@ -78,10 +82,12 @@ TfrmStatDelivery::TfrmStatDelivery(QWidget *parent) : TfrmStatBase(deliverySpec(
     layout->addWidget(gbResult, 1);
 
     connect(sgMain, &QTableView::clicked, this, [this] { sgMainClick(); });
-    // Moving through the grid with the keys shows the lines as a click does.
+    // Moving through the grid with the keys shows the lines as a click does
+    // (a click's own press moves the row too: it reads them once, on release).
     connect(sgMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                if (current.isValid() && sgMain->hasFocus())
+                if (current.isValid() && sgMain->hasFocus() &&
+                    QGuiApplication::mouseButtons() == Qt::NoButton)
                     sgMainClick();
             });
 
@@ -95,7 +101,12 @@ void TfrmStatDelivery::sgMainClick()
         m_lines->clear(); // no statistics yet, or the total row
         return;
     }
-    m_lines->load(deliveryNO);
+    // A refused statement has been reported by the store; a database out of
+    // reach says nothing there, and old or no lines would pass for the note's.
+    if (!m_lines->load(deliveryNO) && !CanConnect()) {
+        m_lines->clear();
+        MsgError(StatUnreachableText());
+    }
 }
 
 void TfrmStatDelivery::resultChanged()
