@@ -1,4 +1,4 @@
-// Scrambled passwords: any text unscrambled; any password scrambled and back.
+// Scrambled passwords: any text unscrambled; any password scrambled and back unchanged.
 
 #include "FuzzTarget.h"
 
@@ -41,13 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString scrambled = EncryptString(text, key, int(size % 256));
     if (scrambled.isEmpty())
         return 0;
-    FUZZ_CHECK(scrambled.size() == 2 + 2 * text.size(), scrambled);
-    const QString back = DecryptString(scrambled, key, &ok);
-    FUZZ_CHECK(ok, scrambled);
-    // Codes 1 to 254 come back unchanged.
+    // Codes 1 to 254 keep the old form; anything else goes as UTF-8 behind "U".
     bool plainCodes = true;
     for (QChar c : text)
         plainCodes = plainCodes && c.unicode() >= 1 && c.unicode() <= 254;
-    FUZZ_CHECK(!plainCodes || back == text, text + QStringLiteral(" → ") + back);
+    const qsizetype expected = plainCodes ? 2 + 2 * text.size() : 3 + 2 * text.toUtf8().size();
+    FUZZ_CHECK(scrambled.size() == expected, scrambled);
+    const QString back = DecryptString(scrambled, key, &ok);
+    FUZZ_CHECK(ok, scrambled);
+    // Every password the scrambling takes comes back unchanged.
+    FUZZ_CHECK(back == text, text + QStringLiteral(" → ") + back);
     return 0;
 }

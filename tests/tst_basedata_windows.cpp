@@ -492,7 +492,8 @@ private Q_SLOTS:
         edtCode->setText("ZSWJ");
         Child<QPushButton>(w, "btnUpdate")->click();
         QCOMPARE(message(lblMsg), QString("提示: 助记码 ZSWJ 已是客户【张三五金】的助记码！"));
-        QCOMPARE(GetFirstValue("SELECT Code FROM tb_Customer WHERE CustomerName = '乙'").toString(), QString("DUP"));
+        QCOMPARE(GetFirstValue("SELECT Code FROM tb_Customer WHERE CustomerName = '乙'").toString(),
+                 QString("DUP"));
     }
 
     void productChecksAndMessages()

@@ -283,7 +283,8 @@ private Q_SLOTS:
         QCOMPARE(box->currentText(), QString("DUP"));
         QCOMPARE(main.window.findChild<QLineEdit *>("edtCustomerRealName")->text(), QString());
         QCOMPARE(main.window.findChild<QLineEdit *>("edtCustomerAddress")->text(), QString());
-        QCOMPARE(main.window.findChild<QLineEdit *>("edtCustomerPhone")->text(), QString("手填")); // typed: kept
+        QCOMPARE(main.window.findChild<QLineEdit *>("edtCustomerPhone")->text(),
+                 QString("手填")); // typed: kept
         main.inEditor<QPushButton>("btnClean")->click();
         QCOMPARE(main.window.findChild<QLineEdit *>("edtCustomerPhone")->text(), QString());
     }
@@ -316,7 +317,7 @@ private Q_SLOTS:
 
         typeCustomer("ZSWJ");
         QCOMPARE(customerFields(), (QStringList{"ZSWJ", "", "", ""})); // 张三五金店's fields went
-        main.grid()->setFocus();                                      // leaving the box completes it
+        main.grid()->setFocus();                                       // leaving the box completes it
         QCOMPARE(customerFields(), (QStringList{"张三五金", "张三", "138", "广州"}));
 
         // Letters typed on after a code became a name continue the code.

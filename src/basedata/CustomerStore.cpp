@@ -64,7 +64,8 @@ QString CustomerCodeClash(qint64 id, const QString &code)
         return QString();
     const QString collate = Engine::IsServer() ? QString() : QStringLiteral(" COLLATE NOCASE");
     return GetFirstValue(
-               QStringLiteral("SELECT CustomerName FROM tb_Customer WHERE Code = ?%1 AND id <> ? ORDER BY id LIMIT 1")
+               QStringLiteral(
+                   "SELECT CustomerName FROM tb_Customer WHERE Code = ?%1 AND id <> ? ORDER BY id LIMIT 1")
                    .arg(collate),
                {key, id})
         .toString();

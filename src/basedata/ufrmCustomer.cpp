@@ -151,7 +151,8 @@ bool TfrmCustomer::codeTaken(qint64 id)
     const QString holder = CustomerCodeClash(id, FCode);
     if (holder.isEmpty())
         return false;
-    lblMsg->showMessage(CustomText(QStringLiteral("助记码 %1 已是客户【%2】的助记码！")).arg(FCode.trimmed(), holder));
+    lblMsg->showMessage(
+        CustomText(QStringLiteral("助记码 %1 已是客户【%2】的助记码！")).arg(FCode.trimmed(), holder));
     edtCode->setFocus();
     return true;
 }
