@@ -26,30 +26,32 @@ bool insertHeader(const TDeliveryNote &n)
          n.Storage, n.Accounting});
 }
 
+// Every line in one statement: on a server one round trip instead of two per
+// line (a prepare and an execute), and on the file one statement to parse.
 bool insertLines(const TDeliveryNote &n)
 {
+    if (n.Lines.isEmpty())
+        return true;
+    constexpr int columns = 17;
+    const QString row = QStringLiteral("(?") + QStringLiteral(", ?").repeated(columns - 1) + QLatin1Char(')');
+    QStringList rows;
+    QVariantList values;
+    values.reserve(n.Lines.size() * columns);
     int index = 0;
     for (const TDeliveryLine &line : n.Lines) {
         const QStringList digits = MoneyDigitColumns(line.SubTotal.text()); // Money1 first
-        QVariantList values = {++index,
-                               n.DeliveryNO,
-                               line.Product,
-                               line.ProUnit,
-                               line.Price.toDouble(),
-                               line.Num.toDouble(),
-                               line.SubTotal.toDouble(),
-                               line.Remark};
+        values << ++index << n.DeliveryNO << line.Product << line.ProUnit << line.Price.toDouble()
+               << line.Num.toDouble() << line.SubTotal.toDouble() << line.Remark;
         for (qsizetype i = digits.size() - 1; i >= 0; --i)
             values.append(digits[i]);
-        if (!InsertSql(
-                QStringLiteral(
-                    "INSERT INTO tb_DeliveryDetail ([index], DeliveryNO, Product, ProUnit, Price, "
-                    "Num, SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, "
-                    "Money3, Money2, Money1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                values))
-            return false;
+        rows.append(row);
     }
-    return true;
+    return InsertSql(
+        QStringLiteral("INSERT INTO tb_DeliveryDetail ([index], DeliveryNO, Product, ProUnit, Price, "
+                       "Num, SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, "
+                       "Money3, Money2, Money1) VALUES ") +
+            rows.join(QStringLiteral(", ")),
+        values);
 }
 
 bool deleteRows(const QString &deliveryNO)
