@@ -28,6 +28,7 @@
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStackedBarSeries>
 #include <QStackedWidget>
 #include <QTableView>
@@ -430,6 +431,34 @@ private Q_SLOTS:
         QCOMPARE(grid->model()->rowCount(), 0);
     }
 
+    // A statement the database refuses: the store's own report, once, and the
+    // result's place says the statistics failed.
+    void refusedStatementIsReportedOnce_data()
+    {
+        QTest::addColumn<bool>("delivery");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("notes") << true << "tb_DeliveryMain";
+        QTest::newRow("sales") << false << "tb_DeliveryDetail";
+    }
+    void refusedStatementIsReportedOnce()
+    {
+        QFETCH(bool, delivery);
+        QFETCH(QString, table);
+        TTestEnv env;
+        fixToday();
+        auto window = makeWindow(delivery);
+        QVERIFY(QSqlQuery(Database()).exec("ALTER TABLE " + table + " RENAME TO gone"));
+        env.prompts.clear();
+        Child<QPushButton>(window.get(), "btnStat")->click();
+        QCOMPARE(env.prompts.shown.size(), 1);
+        QCOMPARE(env.prompts.shown[0].kind, TMsgKind::Plain);
+        QVERIFY2(env.prompts.shown[0].text.startsWith("函数名：GetQuery"),
+                 qPrintable(env.prompts.shown[0].text));
+        QCOMPARE(Child<QLabel>(window.get(), "lblResultMsg")->text(), QString("读取数据库失败，无法统计。"));
+        QCOMPARE(Child<QStackedWidget>(window.get(), "resultPlace")->currentWidget(),
+                 Child<QLabel>(window.get(), "lblResultMsg"));
+    }
+
     // The notes' rows are read as the grid needs them: an export after the
     // database went writes every row or no file.
     void exportAfterTheDatabaseWentWritesNothing()
@@ -544,6 +573,8 @@ private Q_SLOTS:
         QCOMPARE(sgDetail->model()->rowCount(), 2);
         QTest::keyClick(sgMain, Qt::Key_Up); // the keys move through the notes too
         QCOMPARE(column(sgDetail->model(), 1), QStringList{"M1"});
+        if (ServerModeEnabled())
+            QSKIP("a closed server connection is opened again");
         Database().close(); // the rows on screen are read; the database is gone
         clickRow(sgMain, 0);
         QCOMPARE(env.prompts.texts(), QStringList{StatUnreachableText()});
