@@ -241,39 +241,41 @@ bool ReplaceDeliveryNote(const QString &deliveryNO, const TDeliveryNote &note)
 
 std::optional<TDeliveryNote> LoadDeliveryNote(const QString &deliveryNO)
 {
-    QSqlQuery header =
-        GetQuery(QStringLiteral(
-                     "SELECT DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, CustomerPhone, "
-                     "CustomerAddress, TotalMoney, TotalMoneyBig, Remark, CreateRealName, Director, Storage, "
-                     "Accounting FROM tb_DeliveryMain WHERE DeliveryNO = ?"),
-                 {deliveryNO});
-    if (!header.isActive() || !header.next())
+    // The header and its lines in one statement (the header repeated on each
+    // line; one row with no line for a note without lines): on a server one
+    // round trip instead of two.
+    QSqlQuery rows = GetQuery(
+        QStringLiteral(
+            "SELECT m.DeliveryNO, m.DeliveryDate, m.CustomerName, m.CustomerRealName, m.CustomerPhone, "
+            "m.CustomerAddress, m.TotalMoney, m.TotalMoneyBig, m.Remark, m.CreateRealName, m.Director, "
+            "m.Storage, m.Accounting, d.ID, d.Product, d.ProUnit, d.Num, d.Price, d.SubTotal, d.Remark "
+            "FROM tb_DeliveryMain m LEFT JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO "
+            "WHERE m.DeliveryNO = ? ORDER BY d.ID"),
+        {deliveryNO});
+    if (!rows.isActive() || !rows.next())
         return std::nullopt;
     TDeliveryNote n;
-    n.DeliveryNO = header.value(0).toString();
-    n.DeliveryDate = DateFromStoredText(header.value(1).toString());
-    n.CustomerName = header.value(2).toString();
-    n.CustomerRealName = header.value(3).toString();
-    n.CustomerPhone = header.value(4).toString();
-    n.CustomerAddress = header.value(5).toString();
-    n.TotalMoney = TDecimal::fromDouble(header.value(6).toDouble());
-    n.TotalMoneyBig = header.value(7).toString();
-    n.Remark = header.value(8).toString();
-    n.CreateRealName = header.value(9).toString();
-    n.Director = header.value(10).toString();
-    n.Storage = header.value(11).toString();
-    n.Accounting = header.value(12).toString();
-
-    QSqlQuery lines = GetQuery(QStringLiteral("SELECT Product, ProUnit, Num, Price, SubTotal, Remark FROM "
-                                              "tb_DeliveryDetail WHERE DeliveryNO = ? ORDER BY ID"),
-                               {n.DeliveryNO});
-    if (!lines.isActive())
-        return std::nullopt;
-    while (lines.next())
-        n.Lines.append({lines.value(0).toString(), lines.value(1).toString(),
-                        TDecimal::fromDouble(lines.value(2).toDouble()),
-                        TDecimal::fromDouble(lines.value(3).toDouble()),
-                        TDecimal::fromDouble(lines.value(4).toDouble()), lines.value(5).toString()});
+    n.DeliveryNO = rows.value(0).toString();
+    n.DeliveryDate = DateFromStoredText(rows.value(1).toString());
+    n.CustomerName = rows.value(2).toString();
+    n.CustomerRealName = rows.value(3).toString();
+    n.CustomerPhone = rows.value(4).toString();
+    n.CustomerAddress = rows.value(5).toString();
+    n.TotalMoney = TDecimal::fromDouble(rows.value(6).toDouble());
+    n.TotalMoneyBig = rows.value(7).toString();
+    n.Remark = rows.value(8).toString();
+    n.CreateRealName = rows.value(9).toString();
+    n.Director = rows.value(10).toString();
+    n.Storage = rows.value(11).toString();
+    n.Accounting = rows.value(12).toString();
+    if (rows.isNull(13))
+        return n;
+    do
+        n.Lines.append({rows.value(14).toString(), rows.value(15).toString(),
+                        TDecimal::fromDouble(rows.value(16).toDouble()),
+                        TDecimal::fromDouble(rows.value(17).toDouble()),
+                        TDecimal::fromDouble(rows.value(18).toDouble()), rows.value(19).toString()});
+    while (rows.next());
     return n;
 }
 

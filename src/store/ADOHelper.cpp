@@ -427,14 +427,50 @@ TQuietReadOnly::~TQuietReadOnly()
     --g_quietReadOnly;
 }
 
+namespace {
+
+// Whether a statement may be sent. On a server no probe goes first, a round trip
+// per statement: the statement itself shows a lost connection (runStatement).
+bool readyToRun()
+{
+    if (!Engine::IsServer())
+        return CanConnect();
+    QSqlDatabase db = Database();
+    return db.isValid() && (db.isOpen() || reconnectServer());
+}
+
+// Runs the statement. On a server a failure outside a transaction may be a
+// connection that went away (cable pulled, server restarted): when a probe
+// says so, the connection is opened again and the statement tried once more.
+bool runStatement(QSqlQuery &query, const QString &sql, const QVariantList &params)
+{
+    if (Engine::BindAndRun(query, sql, params))
+        return true;
+    if (!Engine::IsServer() || g_transactionDepth != 0)
+        return false;
+    {
+        QSqlQuery probe(Database());
+        if (probe.exec(QStringLiteral("SELECT 1")) && probe.next())
+            return false; // the server answers: the statement itself failed
+    }
+    if (!reconnectServer())
+        return false;
+    const bool forwardOnly = query.isForwardOnly();
+    query = QSqlQuery(Database());
+    query.setForwardOnly(forwardOnly);
+    return Engine::BindAndRun(query, sql, params);
+}
+
+} // namespace
+
 QSqlQuery GetQuery(const QString &sql, const QVariantList &params)
 {
     QSqlDatabase db = Database();
     QSqlQuery query(db);
-    if (!CanConnect())
+    if (!readyToRun())
         return query;
     query.setForwardOnly(true);
-    if (!Engine::BindAndRun(query, sql, params)) {
+    if (!runStatement(query, sql, params)) {
         ReportDbError(QStringLiteral("GetQuery"), query.lastError());
         query.finish();
     }
@@ -484,11 +520,11 @@ QVariant GetFirstValue(const QString &sql, const QVariantList &params)
 bool ExecSql(const QString &sql, const QVariantList &params)
 {
     g_lastReadOnly = false;
-    if (!CanConnect())
+    if (!readyToRun())
         return false;
     QSqlQuery query(Database());
     const QString statement = Engine::ReturningKey(sql);
-    if (!Engine::BindAndRun(query, statement, params)) {
+    if (!runStatement(query, statement, params)) {
         ReportDbError(QStringLiteral("ExecSql"), query.lastError());
         return false;
     }
