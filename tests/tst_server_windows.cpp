@@ -7,6 +7,8 @@
 #include "config/AppPaths.h"
 #include "config/Clock.h"
 #include "config/IniHelper.h"
+#include "delivery/DeliveryListModel.h"
+#include "delivery/DeliveryListTab.h"
 #include "maintenance/ufrmSqlServer.h"
 #include "store/ADOHelper.h"
 #include "store/ServerSettings.h"
@@ -17,6 +19,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,6 +162,29 @@ private Q_SLOTS:
                 ? QString("数据库: 服务器 %1:%2 / %3").arg(server.host, server.port, server.database)
                 : "数据库: " + QDir::toNativeSeparators(AppPaths::databaseFile());
         QCOMPARE(child<QLabel>(&main, "stat1Panel2")->text(), expected);
+    }
+
+    // Another PC stores a note: this PC's list shows it within a second,
+    // without a click, and keeps the note the user had selected.
+    void anotherPcsNoteShowsInTheList()
+    {
+        if (!ServerTestEnv::active())
+            QSKIP("only on the server");
+        TTestEnv env;
+        const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+        QVERIFY(
+            InsertSql("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate) VALUES (?, ?)", {"A1", stamp}));
+        TDeliveryListTab list;
+        list.show();
+        list.FormShow();
+        list.cbbListFilter->setCurrentIndex(0); // 全部单据
+        QTest::qWait(400);                      // the refreshes the showing started are done
+        QVERIFY(list.selectDeliveryNO("A1"));
+        QVERIFY(ServerTestEnv::run(ServerTestEnv::attachedDatabase(),
+                                   "INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate) VALUES ('B2', '" +
+                                       stamp + "')"));
+        QTRY_COMPARE_WITH_TIMEOUT(list.model->rowCount(), 2, 1000);
+        QCOMPARE(list.selectedDeliveryNOs(), QStringList{"A1"});
     }
 
     void theWindowCanBeReachedWhenTheServerMoved_data()

@@ -8,6 +8,7 @@
 #include "printing/PrintJob.h"
 #include "printing/TemplateList.h"
 #include "printing/ufrmPreview.h"
+#include "store/DataChanges.h"
 #include "store/Messages.h"
 #include "users/CurrentUser.h"
 #include "widgets/ApplyLanguage.h"
@@ -79,6 +80,10 @@ TDeliveryListTab::TDeliveryListTab(QWidget *parent) : QWidget(parent)
     sgList = new QTableView(this);
     sgList->setObjectName(QStringLiteral("sgList"));
     sgList->setModel(model);
+    connect(sgList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_selectedNOs = selectedDeliveryNOs();
+        m_currentNO = currentDeliveryNO();
+    });
     sgList->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     sgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -175,6 +180,16 @@ QWidget *TDeliveryListTab::buildSearchRow()
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(250);
     connect(m_searchTimer, &QTimer::timeout, this, &TDeliveryListTab::BindDeliveryList);
+    // Notes written elsewhere (another PC on the server, a restore from the bin)
+    // show without a click; a burst of writes refreshes the list once.
+    m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setSingleShot(true);
+    m_noticeTimer->setInterval(100);
+    connect(m_noticeTimer, &QTimer::timeout, this, &TDeliveryListTab::refreshKeepingSelection);
+    connect(&TDataChanges::instance(), &TDataChanges::tableChanged, this, [this](const QString &table) {
+        if (table.compare(QStringLiteral("tb_DeliveryMain"), Qt::CaseInsensitive) == 0)
+            m_noticeTimer->start();
+    });
     connect(edtSearch, &QLineEdit::textChanged, m_searchTimer, qOverload<>(&QTimer::start));
     // Enter in the search box searches at once and goes to the found notes;
     // it never reaches 打印, the tab's Enter button.
@@ -354,6 +369,27 @@ void TDeliveryListTab::BindDeliveryList()
     if (!caption.contains(QLatin1String("%1")))
         caption = defaultCaption;
     Q_EMIT captionChanged(caption.arg(model->totalCount()));
+}
+
+// A refresh the user did not ask for keeps the notes they had selected, so a
+// print or a delete that follows still means those notes.
+void TDeliveryListTab::refreshKeepingSelection()
+{
+    // The rows are read from the store as they are shown, so by now a row may
+    // hold another note: the numbers were taken when the user selected.
+    const QStringList selected = m_selectedNOs;
+    const QString current = m_currentNO;
+    BindDeliveryList();
+    QItemSelection kept;
+    for (const QString &no : selected)
+        if (const int row = model->rowOfDeliveryNO(no); row >= 0)
+            kept.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
+    if (kept.isEmpty())
+        return;
+    const int currentRow = model->rowOfDeliveryNO(current);
+    if (currentRow >= 0)
+        sgList->selectionModel()->setCurrentIndex(model->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    sgList->selectionModel()->select(kept, QItemSelectionModel::ClearAndSelect);
 }
 
 void TDeliveryListTab::cbbListFilterChange()

@@ -71,10 +71,14 @@ protected:
 private:
     TfrmPreview *printNotes(const QStringList &deliveryNOs, bool preview);
     QWidget *buildSearchRow();
+    void refreshKeepingSelection();
 
     QPushButton *btnPrint = nullptr;
     QTableView *sgList = nullptr;
     QMenu *pmList = nullptr;
     QPushButton *btnExportPdf = nullptr;
     QTimer *m_searchTimer = nullptr; // a search follows typing after a short pause
+    QTimer *m_noticeTimer = nullptr; // notes written elsewhere: one refresh per burst
+    QStringList m_selectedNOs;       // the selection as the user made it
+    QString m_currentNO;
 };
