@@ -62,11 +62,10 @@ QString CustomerCodeClash(qint64 id, const QString &code)
                           .trimmed()
                           .compare(key, Qt::CaseInsensitive) == 0)
         return QString();
-    const QString collate = Engine::IsServer() ? QString() : QStringLiteral(" COLLATE NOCASE");
     return GetFirstValue(
                QStringLiteral(
                    "SELECT CustomerName FROM tb_Customer WHERE Code = ?%1 AND id <> ? ORDER BY id LIMIT 1")
-                   .arg(collate),
+                   .arg(Engine::IgnoreCaseCollation()),
                {key, id})
         .toString();
 }

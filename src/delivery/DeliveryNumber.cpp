@@ -91,9 +91,7 @@ QString DeliveryNOProblem()
     // The numbering lives on the server: without it there is no number to
     // give, and the reason is the connection, not the setting.
     if (NumberingOnServer() && !CanConnect()) {
-        const QString why = DatabaseOpenError();
-        return (why.isEmpty() ? QStringLiteral("无法连接数据库服务器") : why) +
-               QStringLiteral("，送货单没有保存。");
+        return DatabaseUnreachableText() + QStringLiteral("，送货单没有保存。");
     }
     if (NumberingOnServer())
         return GetDeliveryNO().trimmed().isEmpty()

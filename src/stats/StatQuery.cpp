@@ -1,14 +1,11 @@
 #include "stats/StatQuery.h"
 
-#include "config/AppPaths.h"
 #include "config/LanguageHelper.h"
 #include "delivery/DeliveryNote.h"
 #include "stats/SalesTotals.h"
 #include "store/ADOHelper.h"
 #include "store/Engine.h"
-#include "store/ServerSettings.h"
 
-#include <QDir>
 #include <QSqlError>
 
 namespace {
@@ -151,13 +148,7 @@ QString StatWhereClause(const TStatConditions &conditions, QVariantList &params)
 
 QString StatUnreachableText()
 {
-    QString why = DatabaseOpenError();
-    if (why.isEmpty())
-        why = Engine::IsServer() || ServerModeEnabled()
-                  ? CustomText(QStringLiteral("无法连接数据库服务器"))
-                  : CustomText(QStringLiteral("无法读取数据库文件 %1"))
-                        .arg(QDir::toNativeSeparators(AppPaths::databaseFile()));
-    return why + CustomText(QStringLiteral("，无法统计。"));
+    return DatabaseUnreachableText() + CustomText(QStringLiteral("，无法统计。"));
 }
 
 QString StatReadFailureText(TStatRead read)

@@ -341,6 +341,16 @@ QString DatabaseOpenError()
     return g_openError;
 }
 
+QString DatabaseUnreachableText()
+{
+    if (!g_openError.isEmpty())
+        return g_openError;
+    if (Engine::IsServer() || ServerModeEnabled())
+        return CustomText(QStringLiteral("无法连接数据库服务器"));
+    return CustomText(QStringLiteral("无法读取数据库文件 %1"))
+        .arg(QDir::toNativeSeparators(AppPaths::databaseFile()));
+}
+
 bool DatabaseIsReadOnly()
 {
     return CanConnect() && g_readOnly;
@@ -486,10 +496,9 @@ bool Exists(const QString &table, const QString &field, const QVariant &value, b
                                QStringLiteral("no such column: ") + table + "." + field));
         return false;
     }
-    // On the server the columns compared without case are of a type that does so.
     QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, field);
-    if (ignoreCase && !Engine::IsServer())
-        sql += QStringLiteral(" COLLATE NOCASE");
+    if (ignoreCase)
+        sql += Engine::IgnoreCaseCollation();
     sql += QStringLiteral(" LIMIT 1");
     QSqlQuery query(Database());
     query.setForwardOnly(true);

@@ -37,6 +37,10 @@ QString DatabaseInUseText();
 // Why the last OpenDatabase failed, in words for the user; empty after success.
 QString DatabaseOpenError();
 
+// Why the database cannot be used now, for a message: DatabaseOpenError(), or
+// when that is empty "无法连接数据库服务器" on a server and the file's name otherwise.
+QString DatabaseUnreachableText();
+
 // Whether the open database can only be read: the system refuses to write the
 // file. Every save would fail; the program says so at start.
 bool DatabaseIsReadOnly();

@@ -128,6 +128,11 @@ QString ContainsPattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+QString IgnoreCaseCollation()
+{
+    return IsServer() ? QString() : QStringLiteral(" COLLATE NOCASE");
+}
+
 QString BeginWrite()
 {
     return IsServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");

@@ -59,6 +59,10 @@ QString ReturningKey(const QString &sql);
 QString ContainsCondition(const QString &column);
 QString ContainsPattern(const QString &text);
 
+// What follows a text column compared with "=" to ignore letter case: on the
+// server the column's own type does so, on the file SQLite's NOCASE (A–Z).
+QString IgnoreCaseCollation();
+
 // The first statement of a write transaction.
 QString BeginWrite();
 

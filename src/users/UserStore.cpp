@@ -91,11 +91,9 @@ bool RealNameClashes(qint64 id, const QString &realName)
     const std::optional<TUserAccount> stored = FindUser(id);
     if (stored && stored->realName == realName)
         return false;
-    // Compared as Exists compares: on the server the column itself ignores case.
-    const QString collate = Engine::IsServer() ? QString() : QStringLiteral(" COLLATE NOCASE");
-    return GetFirstValue(
-               QStringLiteral("SELECT 1 FROM tb_User WHERE RealName = ?%1 AND ID <> ? LIMIT 1").arg(collate),
-               {realName, id})
+    return GetFirstValue(QStringLiteral("SELECT 1 FROM tb_User WHERE RealName = ?%1 AND ID <> ? LIMIT 1")
+                             .arg(Engine::IgnoreCaseCollation()),
+                         {realName, id})
         .isValid();
 }
 
